@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+struct Machine;
+
+constexpr int32_t kCyclesPerLine = 228;
+constexpr int32_t kLinesPerFrame = 313;
+constexpr int32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 71,364
+constexpr double kFramePeriodMs = 19.0;
+
+// Runs the loaded game until `running` is cleared (by a host event at a frame end).
+void runFrameLoop(Machine& machine);
+void resetMachine(Machine& machine);
+void resetCpu(Machine& machine);
+void deliverPauseNmi(Machine& machine);

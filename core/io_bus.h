@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+struct Machine;
+
+// The I/O control latch (port 3F and its mirrors).
+struct IoBus {
+  int32_t ioControl = 0xFF;
+};
+
+// Controller bytes, active low (0 = pressed).
+struct ControllerState {
+  int32_t portDcValue = 0xFF;  // pad 1 up/down/left/right/1/2, pad 2 up/down
+  int32_t portDdValue = 0x3F;  // pad 2 left/right/1/2, reset, 1, TH A, TH B
+  int32_t ggPort0Value = 0;    // Game Gear Start in bit 7; 0 at program start, kept by reset
+};
+
+int32_t readPort(Machine& machine, int32_t port);
+void writePort(Machine& machine, int32_t port, int32_t value);

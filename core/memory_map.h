@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// RAM, the cartridge image and the Sega mapper. The CPU never reads ROM through a bank
+// table: slotView holds exactly the bytes seen at 0000-BFFF and each bank switch copies
+// the bank into it.
+struct MemoryMap {
+  std::array<uint8_t, 8193> systemRam{};  // index 8192 is never addressed, but is saved
+  std::array<uint8_t, 49153> slotView{};  // index 49152 is never addressed
+  std::vector<uint8_t> romImage = std::vector<uint8_t>(1, 0);  // file length + 1 bytes
+  int32_t bankCount = 0;
+  std::array<uint8_t, 16385> cartRam{};
+  int32_t romInSlotTwo = -1;
+};
+
+constexpr int32_t kBankSize = 16384;
+
+// Copies bank `value mod bankCount` of the image into slot 0 (from 0400h on), 1 or 2.
+void mapBank(MemoryMap& memory, int slot, int32_t value);
+// The mapper registers FFFC-FFFF; the caller has already checked the address.
+void writeMapperRegister(MemoryMap& memory, int32_t address, int32_t value);
+
+inline int32_t readMemory(const MemoryMap& memory, int32_t address) {
+  if (address < 0xC000) return memory.slotView[static_cast<uint32_t>(address)];
+  if (address <= 0xFFFF) return memory.systemRam[address & 0x1FFF];
+  return 0;
+}
+
+inline void writeMemory(MemoryMap& memory, int32_t address, int32_t value) {
+  if (address < 0x8000) return;
+  if (address < 0xC000) {
+    memory.slotView[address] = static_cast<uint8_t>(value);
+  } else if (address < 0xFFFC) {
+    memory.systemRam[address & 0x1FFF] = static_cast<uint8_t>(value);
+  } else if (address <= 0xFFFF) {
+    writeMapperRegister(memory, address, value);
+  }
+}
