@@ -1,0 +1,61 @@
+#include "core/memory_map.h"
+
+#include <algorithm>
+
+namespace {
+
+// Copies `length` bytes of the image starting at `offset` into the slot view; bytes the
+// image does not hold (a rounded-up bank count, a short image) read as 0.
+void copyFromImage(MemoryMap& memory, int64_t offset, int32_t destination, int32_t length) {
+  const int64_t imageSize = static_cast<int64_t>(memory.romImage.size());
+  int32_t available = 0;
+  if (offset < imageSize) available = static_cast<int32_t>(std::min<int64_t>(length, imageSize - offset));
+  if (available > 0) {
+    std::memcpy(&memory.slotView[destination], &memory.romImage[offset], available);
+  }
+  if (available < length) {
+    std::memset(&memory.slotView[destination + available], 0, length - available);
+  }
+}
+
+}  // namespace
+
+void mapBank(MemoryMap& memory, int slot, int32_t value) {
+  // An image of 8 KiB or less has no bank count to wrap with: its slots stay as they are.
+  if (memory.bankCount <= 0) return;
+  const int64_t bank = (value & 0xFF) % memory.bankCount;
+  // Banks past the 65-entry offset table are still found at bank * 16 KiB of the image.
+  const int64_t offset = bank * kBankSize;
+  switch (slot) {
+    case 0: copyFromImage(memory, offset + 0x400, 0x400, 0x3C00); break;
+    case 1: copyFromImage(memory, offset, 0x4000, kBankSize); break;
+    default: copyFromImage(memory, offset, 0x8000, kBankSize); break;
+  }
+}
+
+void writeMapperRegister(MemoryMap& memory, int32_t address, int32_t value) {
+  value &= 0xFF;
+  switch (address) {
+    case 0xFFFC:
+      if (value & 0x08) {
+        if (memory.romInSlotTwo && !(value & 0x04)) {
+          std::memcpy(&memory.slotView[0x8000], memory.cartRam.data(), kBankSize);
+        }
+        memory.romInSlotTwo = 0;
+      } else {
+        // Slot 2 keeps showing the RAM contents until the next FFFF write.
+        if (!memory.romInSlotTwo) {
+          std::memcpy(memory.cartRam.data(), &memory.slotView[0x8000], kBankSize);
+        }
+        memory.romInSlotTwo = -1;
+      }
+      break;
+    case 0xFFFD: mapBank(memory, 0, value); break;
+    case 0xFFFE: mapBank(memory, 1, value); break;
+    case 0xFFFF:
+      if (memory.romInSlotTwo) mapBank(memory, 2, value);
+      break;
+    default: break;
+  }
+  memory.systemRam[address - 0xE000] = static_cast<uint8_t>(value);
+}

@@ -1,0 +1,388 @@
+#pragma once
+#include <cstdint>
+#include <utility>
+
+#include "core/z80.h"
+#include "core/z80_prefixed.h"
+
+// The unprefixed opcodes. Each handler performs one instruction shape and returns its
+// T-states; executeInstruction dispatches on the opcode in opcode order.
+
+template <class Bus>
+Z80_INLINE int jrE(Z80Cpu& cpu, Bus& bus) {
+  const int32_t e = static_cast<int8_t>(fetchByte(cpu, bus));
+  cpu.pc = (cpu.pc + e) & 0xFFFF;
+  return 12;
+}
+
+// Not taken: the offset byte is skipped, and pc wraps here as it does on a taken jump.
+template <class Bus>
+Z80_INLINE int jrCcE(Z80Cpu& cpu, Bus& bus, bool taken) {
+  if (taken) return jrE(cpu, bus);
+  cpu.pc = (cpu.pc + 1) & 0xFFFF;
+  return 7;
+}
+
+template <class Bus>
+Z80_INLINE int djnzE(Z80Cpu& cpu, Bus& bus) {
+  cpu.b = (cpu.b - 1) & 0xFF;
+  if (cpu.b != 0) {
+    jrE(cpu, bus);
+    return 13;
+  }
+  cpu.pc = (cpu.pc + 1) & 0xFFFF;
+  return 8;
+}
+
+template <class Bus>
+Z80_INLINE int jpCcNn(Z80Cpu& cpu, Bus& bus, bool taken) {
+  if (taken) {
+    cpu.pc = fetchWord(cpu, bus);
+  } else {
+    cpu.pc += 2;
+  }
+  return 10;
+}
+
+// The return address is pushed before the target is fetched.
+template <class Bus>
+Z80_INLINE int callNn(Z80Cpu& cpu, Bus& bus) {
+  pushWord(cpu, bus, cpu.pc + 2);
+  cpu.pc = fetchWord(cpu, bus);
+  return 17;
+}
+
+template <class Bus>
+Z80_INLINE int callCcNn(Z80Cpu& cpu, Bus& bus, bool taken) {
+  if (taken) return callNn(cpu, bus);
+  cpu.pc += 2;
+  return 10;
+}
+
+template <class Bus>
+Z80_INLINE int retCc(Z80Cpu& cpu, Bus& bus, bool taken) {
+  if (!taken) return 5;
+  cpu.pc = popWord(cpu, bus);
+  return 11;
+}
+
+template <class Bus>
+Z80_INLINE int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
+  pushWord(cpu, bus, cpu.pc);
+  cpu.pc = p;
+  return 11;
+}
+
+template <class Bus>
+Z80_INLINE int exSpHl(Z80Cpu& cpu, Bus& bus) {
+  const int32_t t = cpu.hl;
+  cpu.hl = readWord(bus, cpu.sp);
+  writeWord(bus, cpu.sp, t);
+  return 19;
+}
+
+Z80_INLINE int exAfAf(Z80Cpu& cpu) {
+  const int32_t t = getAf(cpu);
+  setAf(cpu, cpu.afAlt);
+  cpu.afAlt = t;
+  return 4;
+}
+
+Z80_INLINE int exx(Z80Cpu& cpu) {
+  int32_t t = cpu.hl;
+  cpu.hl = cpu.hlAlt;
+  cpu.hlAlt = t;
+  t = cpu.de;
+  cpu.de = cpu.deAlt;
+  cpu.deAlt = t;
+  t = getBc(cpu);
+  setBc(cpu, cpu.bcAlt);
+  cpu.bcAlt = t;
+  return 4;
+}
+
+// pc moves back onto the HALT so that it repeats until the frame loop releases it.
+Z80_INLINE int halt(Z80Cpu& cpu) {
+  cpu.halted = kTrue;
+  cpu.pc -= 1;
+  return 4;
+}
+
+Z80_INLINE int xorA(Z80Cpu& cpu) {
+  cpu.a = 0;
+  cpu.flagS = cpu.flag5 = cpu.flagH = cpu.flag3 = cpu.flagN = cpu.flagC = 0;
+  cpu.flagZ = cpu.flagPV = -1;
+  return 4;
+}
+
+template <class Bus>
+Z80_INLINE int indexed(Z80Cpu& cpu, Bus& bus, int32_t& index) {
+  cpu.indexRegister = index;
+  const int t = executeIndexed(cpu, bus);
+  index = cpu.indexRegister;
+  return t;
+}
+
+// Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
+template <class Bus>
+int executeInstruction(Z80Cpu& cpu, Bus& bus) {
+  const int32_t op = fetchByte(cpu, bus);
+  switch (op) {
+    case 0x00: return 4;
+    case 0x01: setBc(cpu, fetchWord(cpu, bus)); return 10;
+    case 0x02: bus.write(getBc(cpu), cpu.a); return 7;
+    case 0x03: setBc(cpu, (getBc(cpu) + 1) & 0xFFFF); return 6;
+    case 0x04: cpu.b = inc8(cpu, cpu.b); return 4;
+    case 0x05: cpu.b = dec8(cpu, cpu.b); return 4;
+    case 0x06: cpu.b = fetchByte(cpu, bus); return 7;
+    case 0x07: rlca(cpu); return 4;
+    case 0x08: return exAfAf(cpu);
+    case 0x09: cpu.hl = add16(cpu, cpu.hl, getBc(cpu)); return 11;
+    case 0x0A: cpu.a = bus.read(getBc(cpu)); return 7;
+    case 0x0B: setBc(cpu, (getBc(cpu) - 1) & 0xFFFF); return 6;
+    case 0x0C: cpu.c = inc8(cpu, cpu.c); return 4;
+    case 0x0D: cpu.c = dec8(cpu, cpu.c); return 4;
+    case 0x0E: cpu.c = fetchByte(cpu, bus); return 7;
+    case 0x0F: rrca(cpu); return 4;
+    case 0x10: return djnzE(cpu, bus);
+    case 0x11: cpu.de = fetchWord(cpu, bus); return 10;
+    case 0x12: bus.write(cpu.de, cpu.a); return 7;
+    case 0x13: cpu.de = (cpu.de + 1) & 0xFFFF; return 6;
+    case 0x14: setD(cpu, inc8(cpu, getD(cpu))); return 4;
+    case 0x15: setD(cpu, dec8(cpu, getD(cpu))); return 4;
+    case 0x16: setD(cpu, fetchByte(cpu, bus)); return 7;
+    case 0x17: rla(cpu); return 4;
+    case 0x18: return jrE(cpu, bus);
+    case 0x19: cpu.hl = add16(cpu, cpu.hl, cpu.de); return 11;
+    case 0x1A: cpu.a = bus.read(cpu.de); return 7;
+    case 0x1B: cpu.de = (cpu.de - 1) & 0xFFFF; return 6;
+    case 0x1C: setE(cpu, inc8(cpu, getE(cpu))); return 4;
+    case 0x1D: setE(cpu, dec8(cpu, getE(cpu))); return 4;
+    case 0x1E: setE(cpu, fetchByte(cpu, bus)); return 7;
+    case 0x1F: rra(cpu); return 4;
+    case 0x20: return jrCcE(cpu, bus, cpu.flagZ == 0);
+    case 0x21: cpu.hl = fetchWord(cpu, bus); return 10;
+    case 0x22: writeWord(bus, fetchWord(cpu, bus), cpu.hl); return 16;
+    case 0x23: cpu.hl = (cpu.hl + 1) & 0xFFFF; return 6;
+    case 0x24: setH(cpu, inc8(cpu, getH(cpu))); return 4;
+    case 0x25: setH(cpu, dec8(cpu, getH(cpu))); return 4;
+    case 0x26: setH(cpu, fetchByte(cpu, bus)); return 7;
+    case 0x27: daa(cpu); return 4;
+    case 0x28: return jrCcE(cpu, bus, cpu.flagZ != 0);
+    case 0x29: cpu.hl = add16(cpu, cpu.hl, cpu.hl); return 11;
+    case 0x2A: cpu.hl = readWord(bus, fetchWord(cpu, bus)); return 16;
+    case 0x2B: cpu.hl = (cpu.hl - 1) & 0xFFFF; return 6;
+    case 0x2C: setL(cpu, inc8(cpu, getL(cpu))); return 4;
+    case 0x2D: setL(cpu, dec8(cpu, getL(cpu))); return 4;
+    case 0x2E: setL(cpu, fetchByte(cpu, bus)); return 7;
+    case 0x2F: cpl(cpu); return 4;
+    case 0x30: return jrCcE(cpu, bus, cpu.flagC == 0);
+    case 0x31: cpu.sp = fetchWord(cpu, bus); return 10;
+    case 0x32: bus.write(fetchWord(cpu, bus), cpu.a); return 13;
+    case 0x33: cpu.sp = (cpu.sp + 1) & 0xFFFF; return 6;
+    case 0x34: bus.write(cpu.hl, inc8(cpu, bus.read(cpu.hl))); return 11;
+    case 0x35: bus.write(cpu.hl, dec8(cpu, bus.read(cpu.hl))); return 11;
+    case 0x36: bus.write(cpu.hl, fetchByte(cpu, bus)); return 10;
+    case 0x37: scf(cpu); return 4;
+    case 0x38: return jrCcE(cpu, bus, cpu.flagC != 0);
+    case 0x39: cpu.hl = add16(cpu, cpu.hl, cpu.sp); return 11;
+    case 0x3A: cpu.a = bus.read(fetchWord(cpu, bus)); return 13;
+    case 0x3B: cpu.sp = (cpu.sp - 1) & 0xFFFF; return 6;
+    case 0x3C: cpu.a = inc8(cpu, cpu.a); return 4;
+    case 0x3D: cpu.a = dec8(cpu, cpu.a); return 4;
+    case 0x3E: cpu.a = fetchByte(cpu, bus); return 7;
+    case 0x3F: ccf(cpu); return 4;
+    case 0x40: return 4;  // LD B,B
+    case 0x41: cpu.b = cpu.c; return 4;
+    case 0x42: cpu.b = getD(cpu); return 4;
+    case 0x43: cpu.b = getE(cpu); return 4;
+    case 0x44: cpu.b = getH(cpu); return 4;
+    case 0x45: cpu.b = getL(cpu); return 4;
+    case 0x46: cpu.b = bus.read(cpu.hl); return 7;
+    case 0x47: cpu.b = cpu.a; return 4;
+    case 0x48: cpu.c = cpu.b; return 4;
+    case 0x49: return 4;  // LD C,C
+    case 0x4A: cpu.c = getD(cpu); return 4;
+    case 0x4B: cpu.c = getE(cpu); return 4;
+    case 0x4C: cpu.c = getH(cpu); return 4;
+    case 0x4D: cpu.c = getL(cpu); return 4;
+    case 0x4E: cpu.c = bus.read(cpu.hl); return 7;
+    case 0x4F: cpu.c = cpu.a; return 4;
+    case 0x50: setD(cpu, cpu.b); return 4;
+    case 0x51: setD(cpu, cpu.c); return 4;
+    case 0x52: return 4;  // LD D,D
+    case 0x53: setD(cpu, getE(cpu)); return 4;
+    case 0x54: setD(cpu, getH(cpu)); return 4;
+    case 0x55: setD(cpu, getL(cpu)); return 4;
+    case 0x56: setD(cpu, bus.read(cpu.hl)); return 7;
+    case 0x57: setD(cpu, cpu.a); return 4;
+    case 0x58: setE(cpu, cpu.b); return 4;
+    case 0x59: setE(cpu, cpu.c); return 4;
+    case 0x5A: setE(cpu, getD(cpu)); return 4;
+    case 0x5B: return 4;  // LD E,E
+    case 0x5C: setE(cpu, getH(cpu)); return 4;
+    case 0x5D: setE(cpu, getL(cpu)); return 4;
+    case 0x5E: setE(cpu, bus.read(cpu.hl)); return 7;
+    case 0x5F: setE(cpu, cpu.a); return 4;
+    case 0x60: setH(cpu, cpu.b); return 4;
+    case 0x61: setH(cpu, cpu.c); return 4;
+    case 0x62: setH(cpu, getD(cpu)); return 4;
+    case 0x63: setH(cpu, getE(cpu)); return 4;
+    case 0x64: return 4;  // LD H,H
+    case 0x65: setH(cpu, getL(cpu)); return 4;
+    case 0x66: setH(cpu, bus.read(cpu.hl)); return 7;
+    case 0x67: setH(cpu, cpu.a); return 4;
+    case 0x68: setL(cpu, cpu.b); return 4;
+    case 0x69: setL(cpu, cpu.c); return 4;
+    case 0x6A: setL(cpu, getD(cpu)); return 4;
+    case 0x6B: setL(cpu, getE(cpu)); return 4;
+    case 0x6C: setL(cpu, getH(cpu)); return 4;
+    case 0x6D: return 4;  // LD L,L
+    case 0x6E: setL(cpu, bus.read(cpu.hl)); return 7;
+    case 0x6F: setL(cpu, cpu.a); return 4;
+    case 0x70: bus.write(cpu.hl, cpu.b); return 7;
+    case 0x71: bus.write(cpu.hl, cpu.c); return 7;
+    case 0x72: bus.write(cpu.hl, getD(cpu)); return 7;
+    case 0x73: bus.write(cpu.hl, getE(cpu)); return 7;
+    case 0x74: bus.write(cpu.hl, getH(cpu)); return 7;
+    case 0x75: bus.write(cpu.hl, getL(cpu)); return 7;
+    case 0x76: return halt(cpu);
+    case 0x77: bus.write(cpu.hl, cpu.a); return 7;
+    case 0x78: cpu.a = cpu.b; return 4;
+    case 0x79: cpu.a = cpu.c; return 4;
+    case 0x7A: cpu.a = getD(cpu); return 4;
+    case 0x7B: cpu.a = getE(cpu); return 4;
+    case 0x7C: cpu.a = getH(cpu); return 4;
+    case 0x7D: cpu.a = getL(cpu); return 4;
+    case 0x7E: cpu.a = bus.read(cpu.hl); return 7;
+    case 0x7F: return 4;  // LD A,A
+    case 0x80: add8(cpu, cpu.b); return 4;
+    case 0x81: add8(cpu, cpu.c); return 4;
+    case 0x82: add8(cpu, getD(cpu)); return 4;
+    case 0x83: add8(cpu, getE(cpu)); return 4;
+    case 0x84: add8(cpu, getH(cpu)); return 4;
+    case 0x85: add8(cpu, getL(cpu)); return 4;
+    case 0x86: add8(cpu, bus.read(cpu.hl)); return 7;
+    case 0x87: add8(cpu, cpu.a); return 4;
+    case 0x88: adc8(cpu, cpu.b); return 4;
+    case 0x89: adc8(cpu, cpu.c); return 4;
+    case 0x8A: adc8(cpu, getD(cpu)); return 4;
+    case 0x8B: adc8(cpu, getE(cpu)); return 4;
+    case 0x8C: adc8(cpu, getH(cpu)); return 4;
+    case 0x8D: adc8(cpu, getL(cpu)); return 4;
+    case 0x8E: adc8(cpu, bus.read(cpu.hl)); return 7;
+    case 0x8F: adc8(cpu, cpu.a); return 4;
+    case 0x90: sub8(cpu, cpu.b); return 4;
+    case 0x91: sub8(cpu, cpu.c); return 4;
+    case 0x92: sub8(cpu, getD(cpu)); return 4;
+    case 0x93: sub8(cpu, getE(cpu)); return 4;
+    case 0x94: sub8(cpu, getH(cpu)); return 4;
+    case 0x95: sub8(cpu, getL(cpu)); return 4;
+    case 0x96: sub8(cpu, bus.read(cpu.hl)); return 7;
+    case 0x97: sub8(cpu, cpu.a); return 4;
+    case 0x98: sbc8(cpu, cpu.b); return 4;
+    case 0x99: sbc8(cpu, cpu.c); return 4;
+    case 0x9A: sbc8(cpu, getD(cpu)); return 4;
+    case 0x9B: sbc8(cpu, getE(cpu)); return 4;
+    case 0x9C: sbc8(cpu, getH(cpu)); return 4;
+    case 0x9D: sbc8(cpu, getL(cpu)); return 4;
+    case 0x9E: sbc8(cpu, bus.read(cpu.hl)); return 7;
+    case 0x9F: sbc8(cpu, cpu.a); return 4;
+    case 0xA0: and8(cpu, cpu.b); return 4;
+    case 0xA1: and8(cpu, cpu.c); return 4;
+    case 0xA2: and8(cpu, getD(cpu)); return 4;
+    case 0xA3: and8(cpu, getE(cpu)); return 4;
+    case 0xA4: and8(cpu, getH(cpu)); return 4;
+    case 0xA5: and8(cpu, getL(cpu)); return 4;
+    case 0xA6: and8(cpu, bus.read(cpu.hl)); return 7;
+    case 0xA7: and8(cpu, cpu.a); return 4;
+    case 0xA8: xor8(cpu, cpu.b); return 4;
+    case 0xA9: xor8(cpu, cpu.c); return 4;
+    case 0xAA: xor8(cpu, getD(cpu)); return 4;
+    case 0xAB: xor8(cpu, getE(cpu)); return 4;
+    case 0xAC: xor8(cpu, getH(cpu)); return 4;
+    case 0xAD: xor8(cpu, getL(cpu)); return 4;
+    case 0xAE: xor8(cpu, bus.read(cpu.hl)); return 7;
+    case 0xAF: return xorA(cpu);
+    case 0xB0: or8(cpu, cpu.b); return 4;
+    case 0xB1: or8(cpu, cpu.c); return 4;
+    case 0xB2: or8(cpu, getD(cpu)); return 4;
+    case 0xB3: or8(cpu, getE(cpu)); return 4;
+    case 0xB4: or8(cpu, getH(cpu)); return 4;
+    case 0xB5: or8(cpu, getL(cpu)); return 4;
+    case 0xB6: or8(cpu, bus.read(cpu.hl)); return 7;
+    case 0xB7: or8(cpu, cpu.a); return 4;
+    case 0xB8: cp8(cpu, cpu.b); return 4;
+    case 0xB9: cp8(cpu, cpu.c); return 4;
+    case 0xBA: cp8(cpu, getD(cpu)); return 4;
+    case 0xBB: cp8(cpu, getE(cpu)); return 4;
+    case 0xBC: cp8(cpu, getH(cpu)); return 4;
+    case 0xBD: cp8(cpu, getL(cpu)); return 4;
+    case 0xBE: cp8(cpu, bus.read(cpu.hl)); return 7;
+    case 0xBF: cp8(cpu, cpu.a); return 4;
+    case 0xC0: return retCc(cpu, bus, cpu.flagZ == 0);
+    case 0xC1: setBc(cpu, popWord(cpu, bus)); return 10;
+    case 0xC2: return jpCcNn(cpu, bus, cpu.flagZ == 0);
+    case 0xC3: cpu.pc = fetchWord(cpu, bus); return 10;
+    case 0xC4: return callCcNn(cpu, bus, cpu.flagZ == 0);
+    case 0xC5: pushWord(cpu, bus, getBc(cpu)); return 11;
+    case 0xC6: add8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xC7: return rstP(cpu, bus, 0x00);
+    case 0xC8: return retCc(cpu, bus, cpu.flagZ != 0);
+    case 0xC9: cpu.pc = popWord(cpu, bus); return 10;
+    case 0xCA: return jpCcNn(cpu, bus, cpu.flagZ != 0);
+    case 0xCB: return executeCb(cpu, bus);
+    case 0xCC: return callCcNn(cpu, bus, cpu.flagZ != 0);
+    case 0xCD: return callNn(cpu, bus);
+    case 0xCE: adc8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xCF: return rstP(cpu, bus, 0x08);
+    case 0xD0: return retCc(cpu, bus, cpu.flagC == 0);
+    case 0xD1: cpu.de = popWord(cpu, bus); return 10;
+    case 0xD2: return jpCcNn(cpu, bus, cpu.flagC == 0);
+    case 0xD3: bus.out(fetchByte(cpu, bus), cpu.a); return 11;
+    case 0xD4: return callCcNn(cpu, bus, cpu.flagC == 0);
+    case 0xD5: pushWord(cpu, bus, cpu.de); return 11;
+    case 0xD6: sub8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xD7: return rstP(cpu, bus, 0x10);
+    case 0xD8: return retCc(cpu, bus, cpu.flagC != 0);
+    case 0xD9: return exx(cpu);
+    case 0xDA: return jpCcNn(cpu, bus, cpu.flagC != 0);
+    case 0xDB: cpu.a = bus.in(fetchByte(cpu, bus)); return 11;
+    case 0xDC: return callCcNn(cpu, bus, cpu.flagC != 0);
+    case 0xDD: return indexed(cpu, bus, cpu.ix);
+    case 0xDE: sbc8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xDF: return rstP(cpu, bus, 0x18);
+    case 0xE0: return retCc(cpu, bus, cpu.flagPV == 0);
+    case 0xE1: cpu.hl = popWord(cpu, bus); return 10;
+    case 0xE2: return jpCcNn(cpu, bus, cpu.flagPV == 0);
+    case 0xE3: return exSpHl(cpu, bus);
+    case 0xE4: return callCcNn(cpu, bus, cpu.flagPV == 0);
+    case 0xE5: pushWord(cpu, bus, cpu.hl); return 11;
+    case 0xE6: and8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xE7: return rstP(cpu, bus, 0x20);
+    case 0xE8: return retCc(cpu, bus, cpu.flagPV != 0);
+    case 0xE9: cpu.pc = cpu.hl; return 4;
+    case 0xEA: return jpCcNn(cpu, bus, cpu.flagPV != 0);
+    case 0xEB: std::swap(cpu.de, cpu.hl); return 4;
+    case 0xEC: return callCcNn(cpu, bus, cpu.flagPV != 0);
+    case 0xED: return executeEd(cpu, bus);
+    case 0xEE: xor8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xEF: return rstP(cpu, bus, 0x28);
+    case 0xF0: return retCc(cpu, bus, cpu.flagS == 0);
+    case 0xF1: setAf(cpu, popWord(cpu, bus)); return 10;
+    case 0xF2: return jpCcNn(cpu, bus, cpu.flagS == 0);
+    case 0xF3: cpu.iff1 = cpu.iff2 = kFalse; return 4;
+    case 0xF4: return callCcNn(cpu, bus, cpu.flagS == 0);
+    case 0xF5: pushWord(cpu, bus, getAf(cpu)); return 11;
+    case 0xF6: or8(cpu, fetchByte(cpu, bus)); return 7;
+    case 0xF7: return rstP(cpu, bus, 0x30);
+    case 0xF8: return retCc(cpu, bus, cpu.flagS != 0);
+    case 0xF9: cpu.sp = cpu.hl; return 6;
+    case 0xFA: return jpCcNn(cpu, bus, cpu.flagS != 0);
+    case 0xFB: cpu.iff1 = cpu.iff2 = kTrue; return 4;
+    case 0xFC: return callCcNn(cpu, bus, cpu.flagS != 0);
+    case 0xFD: return indexed(cpu, bus, cpu.iy);
+    case 0xFE: cp8(cpu, fetchByte(cpu, bus)); return 7;
+    default: return rstP(cpu, bus, 0x38);  // FF
+  }
+}
