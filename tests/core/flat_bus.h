@@ -1,0 +1,43 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+// A CPU test bus: 64 KiB of plain RAM with no mapper, a table of port input values, and
+// logs of port traffic and memory writes so tests can check what went out and in which
+// order. Reads above FFFFh answer 0, as the console's memory map does.
+struct FlatBus {
+  struct Access {
+    int32_t address;
+    int32_t value;
+    bool operator==(const Access&) const = default;
+  };
+
+  std::array<uint8_t, 0x10000> memory{};
+  std::array<uint8_t, 256> portInput{};
+  bool logging = true;  // benchmarks turn the logs off
+  std::vector<Access> portWrites;
+  std::vector<int32_t> portReads;
+  std::vector<Access> memoryWrites;
+
+  int32_t read(int32_t address) const {
+    return static_cast<uint32_t>(address) <= 0xFFFF ? memory[static_cast<uint32_t>(address)] : 0;
+  }
+  void write(int32_t address, int32_t value) {
+    if (logging) memoryWrites.push_back({address, value});
+    memory[address & 0xFFFF] = static_cast<uint8_t>(value);
+  }
+  int32_t in(int32_t port) {
+    if (logging) portReads.push_back(port);
+    return portInput[port & 0xFF];
+  }
+  void out(int32_t port, int32_t value) {
+    if (logging) portWrites.push_back({port, value});
+  }
+};
+
+// Copies bytes into memory from address on, without logging them as writes.
+inline void loadBytes(FlatBus& bus, int32_t address, std::initializer_list<int32_t> bytes) {
+  for (const int32_t b : bytes) bus.memory[address++ & 0xFFFF] = static_cast<uint8_t>(b);
+}
