@@ -5,6 +5,7 @@
 struct Machine;
 struct SettingsStore;
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -114,5 +115,6 @@ void buildInputMenu(QMenu* inputMenu, InputContext& input, QWidget* mainWindow);
 // Check marks of the controller types; both submenus disabled while a Game Gear game runs.
 void refreshInputMenu(InputContext& input);
 
-// "Configure Input", modeless; a second call brings the open dialog forward.
-void showConfigureInputDialog(QWidget* mainWindow, InputContext& input);
+// "Configure Input", modeless and centred on the main window; while it is open a second
+// call brings it forward. Saving changes the bindings at once; the store gets them at exit.
+QDialog* showConfigureInputDialog(QWidget* mainWindow, InputContext& input);
