@@ -16,6 +16,11 @@ struct FrameBuffer {
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
   std::array<uint8_t, 257> spriteLine{};
+  // Two background pixels per lookup: entry p * 256 + b holds the host colours of colour
+  // indices b & 15 (low half) and b >> 4 (high half) of palette p, as built from
+  // colourPairsSource, the copy of cram[0..31] they were made from.
+  std::array<uint64_t, 512> colourPairs{};
+  std::array<uint32_t, 32> colourPairsSource{};
 };
 
 // Layer switches of the Video menu. Not part of any saved state.

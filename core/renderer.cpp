@@ -1,0 +1,397 @@
+#include "core/renderer.h"
+
+#include <bit>
+#include <cstring>
+
+#include "core/machine.h"
+#include "core/sprite_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
+  return (red << 16) | (green << 8) | blue;
+}
+
+// Pattern bytes hold one bit plane of a tile row, pixel n at mask 0x80 >> n. The tables
+// turn a plane byte into eight packed 4-bit fields (pixel n in bits 4n..4n+3), so four
+// lookups ORed together, each shifted by its plane number, give a row's colour indices.
+struct PatternTables {
+  std::array<std::array<uint32_t, 256>, 2> expand{};             // [0] as stored, [1] mirrored
+  std::array<uint64_t, 256> expandZoomed{};                      // each pixel doubled: 16 fields
+  std::array<uint64_t, 256> opaqueBytes{};                       // byte n = 1 where pixel n is set
+  std::array<std::array<uint64_t, 256>, 2> opaqueBytesZoomed{};  // pixels 0-7, 8-15
+  std::array<uint16_t, 256> opaquePair{};  // two packed fields to two 0/1 bytes
+};
+
+constexpr PatternTables makePatternTables() {
+  PatternTables t{};
+  for (uint32_t value = 0; value < 256; ++value) {
+    for (uint32_t n = 0; n < 8; ++n) {
+      const bool set = value & (0x80u >> n);
+      if (set) {
+        t.expand[0][value] |= 1u << (4 * n);
+        t.expandZoomed[value] |= uint64_t{0x11} << (8 * n);
+        t.opaqueBytes[value] |= uint64_t{1} << (8 * n);
+        t.opaqueBytesZoomed[n / 4][value] |= uint64_t{0x0101} << (16 * (n % 4));
+      }
+      if (value & (1u << n)) t.expand[1][value] |= 1u << (4 * n);
+    }
+    t.opaquePair[value] =
+        static_cast<uint16_t>(((value & 0x0F) ? 0x0001 : 0) | ((value & 0xF0) ? 0x0100 : 0));
+  }
+  return t;
+}
+
+constexpr PatternTables kPatterns = makePatternTables();
+
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void store64(void* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Gathers bit 0 of each of the eight bytes of `bytes` into bit n for byte n.
+uint32_t byteFlagsToBits(uint64_t bytes) {
+  return static_cast<uint32_t>((bytes * 0x0102040810204080ull) >> 56);
+}
+
+uint32_t patternRow(const uint8_t* row, const std::array<uint32_t, 256>& expand) {
+  return expand[row[0]] | expand[row[1]] << 1 | expand[row[2]] << 2 | expand[row[3]] << 3;
+}
+
+// Brings the two-pixel colour table up to date with cram; a palette change touches only
+// the 31 entries that hold the changed colour.
+void refreshColourPairs(const Vdp& vdp, RendererLines& lines) {
+  if (std::memcmp(vdp.cram.data(), lines.colourPairsSource.data(), 32 * sizeof(uint32_t)) == 0)
+    return;
+  for (int c = 0; c < 32; ++c) {
+    const uint32_t colour = vdp.cram[c];
+    if (colour == lines.colourPairsSource[c]) continue;
+    lines.colourPairsSource[c] = colour;
+    uint64_t* pairs = lines.colourPairs.data() + (c >> 4) * 256;
+    const int index = c & 15;
+    for (int other = 0; other < 16; ++other) {
+      uint64_t& low = pairs[other << 4 | index];
+      low = (low & 0xFFFFFFFF00000000ull) | colour;
+      uint64_t& high = pairs[index << 4 | other];
+      high = (high & 0xFFFFFFFFull) | uint64_t{colour} << 32;
+    }
+  }
+}
+
+struct BackgroundRow {
+  const uint8_t* vram;
+  const uint64_t* pairs;
+  uint32_t* out;       // frame cell of pixel fineX
+  uint8_t* priority;   // priorityLine cell of pixel fineX
+  uint64_t solidPair;  // two pixels of the substitute colour when the layer is off
+  int32_t startColumn;
+};
+
+// Draws tiles k = first..last-1 of a line whose name-table row and pattern row come from y.
+template <bool kLayerShown>
+void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t nameRowAddress,
+               int32_t y) {
+  const uint8_t* names = r.vram + nameRowAddress;
+  const int32_t fineY = y & 7;
+  const int32_t rowOffset[2] = {fineY * 4, (7 - fineY) * 4};  // by vertical flip
+  for (int32_t k = first; k < last; ++k) {
+    const int32_t column = ((r.startColumn + k) & 31) * 2;
+    const uint32_t entry = names[column] | names[column + 1] << 8;
+    const uint8_t* pattern = r.vram + (entry & 0x1FF) * 32 + rowOffset[(entry >> 10) & 1];
+    uint32_t* out = r.out + 8 * k;
+    const bool priority = entry & 0x1000;
+    uint32_t indices = 0;
+    if (kLayerShown || priority) indices = patternRow(pattern, kPatterns.expand[(entry >> 9) & 1]);
+    if constexpr (kLayerShown) {
+      const uint64_t* pairs = r.pairs + ((entry >> 3) & 0x100);
+      store64(out, pairs[indices & 0xFF]);
+      store64(out + 2, pairs[(indices >> 8) & 0xFF]);
+      store64(out + 4, pairs[(indices >> 16) & 0xFF]);
+      store64(out + 6, pairs[indices >> 24]);
+    } else {
+      store64(out, r.solidPair);
+      store64(out + 2, r.solidPair);
+      store64(out + 4, r.solidPair);
+      store64(out + 6, r.solidPair);
+    }
+    uint64_t hides = 0;
+    if (priority) {
+      const auto& opaque = kPatterns.opaquePair;
+      hides = uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
+              uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 |
+              uint64_t{opaque[indices >> 24]} << 48;
+    }
+    store64(r.priority + 8 * k, hides);
+  }
+}
+
+// 33 tiles from pixel fineX on: the last ones run past column 255 into the next row.
+void drawBackground(Machine& machine, int32_t line, bool scrollLocks) {
+  Vdp& vdp = machine.vdp;
+  const auto& reg = vdp.registers;
+  const int32_t nameBase = (reg[2] & 0x0E) << 10;
+
+  int32_t y = line + reg[9];
+  if (y > 223) y -= 224;
+
+  int32_t fineX = 0;
+  int32_t startColumn = 0;
+  if (!(scrollLocks && (reg[0] & 0x40) && line < 16) && reg[8] != 0) {
+    fineX = reg[8] & 7;
+    startColumn = 32 - (reg[8] >> 3);
+  }
+
+  BackgroundRow row{};
+  row.vram = vdp.vram.data();
+  row.out = machine.frame.pixels.data() + line * kScreenWidth + fineX;
+  row.priority = machine.lines.priorityLine.data() + fineX;
+  row.startColumn = startColumn;
+
+  const bool lockRight = scrollLocks && (reg[0] & 0x80);
+  const int32_t rightY = lockRight ? line : y;
+  const auto rowAddress = [nameBase](int32_t v) { return nameBase + (v >> 3) * 64; };
+
+  if (machine.layers.backgroundLayerEnabled) {
+    refreshColourPairs(vdp, machine.lines);
+    row.pairs = machine.lines.colourPairs.data();
+    drawTiles<true>(row, 0, 24, rowAddress(y), y);
+    drawTiles<true>(row, 24, 33, rowAddress(rightY), rightY);
+  } else {
+    const uint32_t solid = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
+    row.solidPair = uint64_t{solid} << 32 | solid;
+    drawTiles<false>(row, 0, 24, rowAddress(y), y);
+    drawTiles<false>(row, 24, 33, rowAddress(rightY), rightY);
+  }
+}
+
+struct SpriteTarget {
+  uint32_t* out;  // frame cell of pixel 0 of the line
+  const uint8_t* priority;
+  uint8_t* taken;           // spriteLine
+  const uint32_t* colours;  // cram + 16
+  int32_t* status;
+  bool collisions;
+};
+
+void drawSpritePixel(const SpriteTarget& t, int32_t x, uint32_t ci) {
+  if (ci == 0 || t.priority[x]) return;
+  if (t.collisions) {
+    if (t.taken[x]) {
+      *t.status |= 0x20;  // the earlier sprite stays in front
+      return;
+    }
+    t.taken[x] = 1;
+  }
+  t.out[x] = t.colours[ci];
+}
+
+// Eight neighbouring pixels at x..x+7 (0 <= x <= 248), colour index of pixel n in field n.
+// Pixels of one sprite never overlap each other, so the tests can run on all eight at once.
+void drawSpriteSpan(const SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t indices) {
+  uint64_t draw = opaque & ~load64(t.priority + x);
+  if (t.collisions) {
+    const uint64_t taken = load64(t.taken + x);
+    if (draw & taken) *t.status |= 0x20;
+    draw &= ~taken;
+    store64(t.taken + x, taken | draw);
+  }
+  uint32_t* out = t.out + x;
+  for (uint32_t bits = byteFlagsToBits(draw); bits != 0; bits &= bits - 1) {
+    const int n = std::countr_zero(bits);
+    out[n] = t.colours[(indices >> (4 * n)) & 15];
+  }
+}
+
+void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool zoomed) {
+  const uint32_t opaque = pattern[0] | pattern[1] | pattern[2] | pattern[3];
+  if (opaque == 0) return;
+  const uint32_t indices = patternRow(pattern, kPatterns.expand[0]);
+  if (!zoomed) {
+    if (x >= 0 && x <= kScreenWidth - 8) {
+      drawSpriteSpan(t, x, kPatterns.opaqueBytes[opaque], indices);
+      return;
+    }
+    for (int32_t n = 0; n < 8; ++n) {
+      const int32_t px = x + n;
+      if (px >= 0 && px < kScreenWidth) drawSpritePixel(t, px, (indices >> (4 * n)) & 15);
+    }
+    return;
+  }
+  if (x >= 0 && x <= kScreenWidth - 16) {
+    const auto& e = kPatterns.expandZoomed;
+    const uint64_t wide =
+        e[pattern[0]] | e[pattern[1]] << 1 | e[pattern[2]] << 2 | e[pattern[3]] << 3;
+    drawSpriteSpan(t, x, kPatterns.opaqueBytesZoomed[0][opaque], static_cast<uint32_t>(wide));
+    drawSpriteSpan(t, x + 8, kPatterns.opaqueBytesZoomed[1][opaque],
+                   static_cast<uint32_t>(wide >> 32));
+    return;
+  }
+  // Near the edges: a doubled pixel starting at 255 puts its second half at 256, the first
+  // cell of the next row.
+  for (int32_t n = 0; n < 8 && x + 2 * n < kScreenWidth; ++n) {
+    const uint32_t ci = (indices >> (4 * n)) & 15;
+    const int32_t px = x + 2 * n;
+    if (px >= 0) drawSpritePixel(t, px, ci);
+    if (px + 1 >= 0) drawSpritePixel(t, px + 1, ci);
+  }
+}
+
+void drawSprites(Machine& machine, int32_t line) {
+  Vdp& vdp = machine.vdp;
+  const auto& reg = vdp.registers;
+  const uint8_t* vram = vdp.vram.data();
+  const int32_t table = (reg[5] & 0x7E) << 7;
+  const bool tall = reg[1] & 0x02;
+  const bool zoomed = reg[1] & 0x01;
+  const int32_t height = (tall ? 16 : 8) << (zoomed ? 1 : 0);
+
+  const SpriteScan scan = scanSpriteTable(vram + table, line, height);
+  uint64_t visible = scan.drawable;
+  if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
+    uint64_t rest = scan.onLine;
+    for (int found = 0; found < 7; ++found) rest &= rest - 1;
+    const int eighth = std::countr_zero(rest);
+    // The entry after the eighth sprite is where the count runs out.
+    if (eighth < 63) {
+      vdp.status |= 0x40;
+      visible &= (uint64_t{2} << eighth) - 1;
+    }
+  }
+  if (visible == 0) return;
+
+  SpriteTarget target{};
+  target.out = machine.frame.pixels.data() + line * kScreenWidth;
+  target.priority = machine.lines.priorityLine.data();
+  target.taken = machine.lines.spriteLine.data();
+  target.colours = vdp.cram.data() + 16;
+  target.status = &vdp.status;
+  target.collisions = machine.rules->spriteCollision;
+
+  const int32_t xShift = (reg[0] & 0x08) ? 8 : 0;
+  const int32_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
+  const int32_t tileMask = tall ? 0x1FE : 0x1FF;
+  for (; visible != 0; visible &= visible - 1) {
+    const int32_t i = std::countr_zero(visible);
+    int32_t y = vram[table + i] + 1;
+    if (y > 240) y -= 256;
+    const int32_t row = (line - y) >> (zoomed ? 1 : 0);
+    const int32_t x = vram[table + 128 + 2 * i] - xShift;
+    const int32_t tile = (vram[table + 129 + 2 * i] | tileHigh) & tileMask;
+    drawSprite(target, vram + tile * 32 + row * 4, x, zoomed);
+  }
+}
+
+bool displayShows(const Machine& machine) {
+  const auto& reg = machine.vdp.registers;
+  if (!(reg[1] & 0x40)) return false;
+  if (machine.rules->displayNeedsRegister2Bit0 && !machine.isGameGear) return reg[2] & 0x01;
+  return true;
+}
+
+void blankLeftColumns(Machine& machine, int32_t line) {
+  const auto& reg = machine.vdp.registers;
+  if (!(reg[0] & 0x20)) return;
+  if (machine.rules->blankLeftColumnsNeedsBackgroundLayer && !machine.layers.backgroundLayerEnabled)
+    return;
+  const uint32_t backdrop = machine.vdp.cram[16 + (reg[7] & 0x0F)];
+  uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
+  for (int x = 0; x < 9; ++x) out[x] = backdrop;
+}
+
+}  // namespace
+
+const std::array<uint32_t, 16> kBackgroundColours = {
+    rgb(0, 0, 0),       rgb(128, 0, 0),   rgb(0, 128, 0),   rgb(128, 128, 0),
+    rgb(0, 0, 128),     rgb(128, 0, 128), rgb(0, 128, 128), rgb(192, 192, 192),
+    rgb(128, 128, 128), rgb(255, 0, 0),   rgb(0, 255, 0),   rgb(255, 255, 0),
+    rgb(0, 0, 255),     rgb(255, 0, 255), rgb(0, 255, 255), rgb(255, 255, 255)};
+
+SpriteScan scanSpriteTableByEntry(const uint8_t* yTable, int32_t line, int32_t height) {
+  SpriteScan scan{0, 0};
+  for (int32_t i = 0; i < 64; ++i) {
+    const int32_t entry = yTable[i];
+    if (entry == 0xD0) break;
+    const int32_t y = entry + 1 > 240 ? entry + 1 - 256 : entry + 1;
+    if (line >= y && line - y < height) {
+      scan.onLine |= uint64_t{1} << i;
+      if (y >= 0) scan.drawable |= uint64_t{1} << i;
+    }
+  }
+  return scan;
+}
+
+#if defined(__SSE2__)
+// Sixteen entries per step, in bytes: row = line - 1 - Y wraps to the sprite's row both for
+// y = Y + 1 and for y = Y - 255 (Y >= 240), so one unsigned compare against the height
+// settles it once Y < line or Y >= 240 is known.
+SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) {
+  const __m128i lineLess1 = _mm_set1_epi8(static_cast<char>(line - 1));
+  const __m128i lastRow = _mm_set1_epi8(static_cast<char>(height - 1));
+  const __m128i lineSigned = _mm_set1_epi8(static_cast<char>(line ^ 0x80));
+  const __m128i signBit = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i wrapStart = _mm_set1_epi8(static_cast<char>(0xF0));
+  const __m128i lastY = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i terminator = _mm_set1_epi8(static_cast<char>(0xD0));
+  uint64_t onLine = 0;
+  uint64_t drawable = 0;
+  uint64_t ends = 0;
+  for (int chunk = 0; chunk < 4; ++chunk) {
+    const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yTable + 16 * chunk));
+    const __m128i row = _mm_sub_epi8(lineLess1, ys);
+    const __m128i rowInside = _mm_cmpeq_epi8(_mm_min_epu8(row, lastRow), row);
+    const __m128i above = _mm_cmpgt_epi8(lineSigned, _mm_xor_si128(ys, signBit));
+    const __m128i wrapped = _mm_cmpeq_epi8(_mm_max_epu8(ys, wrapStart), ys);
+    const __m128i negative = _mm_andnot_si128(_mm_cmpeq_epi8(ys, lastY), wrapped);
+    const __m128i on = _mm_and_si128(rowInside, _mm_or_si128(above, wrapped));
+    const int shift = 16 * chunk;
+    onLine |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(on))} << shift;
+    drawable |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(negative, on)))}
+                << shift;
+    ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ys, terminator)))}
+            << shift;
+  }
+  if (ends != 0) {
+    const uint64_t before = (uint64_t{1} << std::countr_zero(ends)) - 1;
+    onLine &= before;
+    drawable &= before;
+  }
+  return {onLine, drawable};
+}
+#else
+SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) {
+  return scanSpriteTableByEntry(yTable, line, height);
+}
+#endif
+
+void renderLine(Machine& machine, int32_t line) {
+  machine.lines.spriteLine.fill(0);
+  if (displayShows(machine)) {
+    const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
+    drawBackground(machine, line, !gameGearPass);
+    if (machine.layers.spriteLayerEnabled) drawSprites(machine, line);
+  }
+  if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)
+    blankLeftColumns(machine, line);
+}
+
+void clearGgBorder(FrameBuffer& frame) {
+  uint32_t* pixels = frame.pixels.data();
+  constexpr int kTop = 24;
+  constexpr int kBottom = 168;  // first row below the window
+  constexpr int kLeft = 48;
+  constexpr int kRight = 208;  // first column right of the window
+  std::memset(pixels, 0, kTop * kScreenWidth * sizeof(uint32_t));
+  std::memset(pixels + kBottom * kScreenWidth, 0,
+              (kScreenHeight + 1 - kBottom) * kScreenWidth * sizeof(uint32_t));
+  for (int y = kTop; y < kBottom; ++y) {
+    uint32_t* row = pixels + y * kScreenWidth;
+    std::memset(row, 0, kLeft * sizeof(uint32_t));
+    std::memset(row + kRight, 0, (kScreenWidth - kRight) * sizeof(uint32_t));
+  }
+}
