@@ -1,0 +1,182 @@
+#include "host/platform/zip_extract.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+
+namespace {
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+using EntryFile = std::unique_ptr<zip_file_t, EntryCloser>;
+
+QString libzipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  QString text = QString::fromUtf8(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
+}
+
+QString entryErrorText(zip_t* archive) {
+  return QString::fromUtf8(zip_error_strerror(zip_get_error(archive)));
+}
+
+// How copying one entry into its file went.
+enum class CopyOutcome { Written, NeedsPassword, WrongPassword, Damaged, WriteFailed };
+
+// Streams the entry into target through a temporary file that replaces target only when
+// the whole entry has been read and its checksum verified.
+CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* password,
+                      const QString& target, QString& errorText) {
+  zip_error_clear(archive);
+  EntryFile entry(password ? zip_fopen_index_encrypted(archive, index, 0, password->constData())
+                           : zip_fopen_index(archive, index, 0));
+  if (!entry) {
+    int code = zip_error_code_zip(zip_get_error(archive));
+    if (code == ZIP_ER_NOPASSWD) return CopyOutcome::NeedsPassword;
+    if (code == ZIP_ER_WRONGPASSWD) return CopyOutcome::WrongPassword;
+    errorText = entryErrorText(archive);
+    return CopyOutcome::Damaged;
+  }
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) {
+    errorText = file.errorString();
+    return CopyOutcome::WriteFailed;
+  }
+  char buffer[65536];
+  for (;;) {
+    zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      int code = zip_error_code_zip(zip_file_get_error(entry.get()));
+      // The traditional cipher's one check byte lets a wrong password through 1 time in
+      // 256; the content's checksum then fails instead.
+      if (password && code == ZIP_ER_CRC) return CopyOutcome::WrongPassword;
+      errorText = QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry.get())));
+      return CopyOutcome::Damaged;
+    }
+    if (file.write(buffer, got) != got) {
+      errorText = file.errorString();
+      return CopyOutcome::WriteFailed;
+    }
+  }
+  if (!file.commit()) {
+    errorText = file.errorString();
+    return CopyOutcome::WriteFailed;
+  }
+  return CopyOutcome::Written;
+}
+
+// True when path, once its folders exist, still resolves inside root (no folder on the way
+// is a link leading elsewhere).
+bool staysInside(const QString& canonicalRoot, const QString& folderPath) {
+  QString canonical = QFileInfo(folderPath).canonicalFilePath();
+  return !canonical.isEmpty() &&
+         (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + '/'));
+}
+
+}  // namespace
+
+bool isSafeEntryName(const QString& name) {
+  if (name.isEmpty() || name.startsWith('/') || name.contains('\\') || name.contains(QChar(0)))
+    return false;
+  if (name.size() >= 2 && name[1] == ':' && name[0].isLetter()) return false;
+  const QStringList parts = name.split('/');
+  for (const QString& part : parts)
+    if (part == QLatin1String("..")) return false;
+  return true;
+}
+
+ZipExtractResult extractZipArchive(const QString& archivePath, const QString& folder,
+                                   const ZipPasswordRequest& askPassword) {
+  ZipExtractResult result;
+  int openError = 0;
+  Archive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
+  if (!archive) {
+    result.errorText = QStringLiteral("The archive %1 cannot be read: %2.")
+                           .arg(QDir::toNativeSeparators(archivePath), libzipErrorText(openError));
+    return result;
+  }
+  QDir root(folder);
+  if (!root.mkpath(QStringLiteral("."))) {
+    result.errorText =
+        QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
+    return result;
+  }
+  QString canonicalRoot = QFileInfo(root.absolutePath()).canonicalFilePath();
+
+  QByteArray password;
+  bool havePassword = false;
+  bool passwordCancelled = false;
+  zip_int64_t entryCount = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < entryCount; ++i) {
+    zip_uint64_t index = zip_uint64_t(i);
+    const char* rawName = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
+    if (!rawName) continue;  // a deleted or unnamed entry
+    QString name = QString::fromUtf8(rawName);
+    if (!isSafeEntryName(name)) {
+      result.refused << name;
+      continue;
+    }
+    QString target = root.absoluteFilePath(name);
+    QString parent = name.endsWith('/') ? target : QFileInfo(target).absolutePath();
+    if (!root.mkpath(parent) || !staysInside(canonicalRoot, parent)) {
+      if (QFileInfo(parent).isDir()) {
+        result.refused << name;
+        continue;
+      }
+      result.errorText =
+          QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(parent));
+      return result;
+    }
+    if (name.endsWith('/')) continue;
+
+    // A link left in the folder would carry the write elsewhere: replace the link itself.
+    if (QFileInfo(target).isSymLink()) QFile::remove(target);
+    QString copyError;
+    CopyOutcome outcome =
+        copyEntry(archive.get(), index, havePassword ? &password : nullptr, target, copyError);
+    // An encrypted entry: try the password given earlier, then ask until one works or the
+    // user gives up (an empty answer), after which no further entry asks.
+    constexpr int mostAsks = 3;
+    for (int asks = 0;
+         outcome == CopyOutcome::NeedsPassword || outcome == CopyOutcome::WrongPassword;) {
+      if (passwordCancelled || asks == mostAsks || !askPassword) break;
+      ++asks;
+      QString answer = askPassword(name);
+      if (answer.isEmpty()) {
+        passwordCancelled = true;
+        break;
+      }
+      password = answer.toUtf8();
+      havePassword = true;
+      outcome = copyEntry(archive.get(), index, &password, target, copyError);
+    }
+    if (outcome == CopyOutcome::NeedsPassword || outcome == CopyOutcome::WrongPassword) {
+      result.skipped << name;
+      continue;
+    }
+    if (outcome == CopyOutcome::Damaged) {
+      result.errorText = QStringLiteral("The archive %1 is damaged (%2: %3).")
+                             .arg(QDir::toNativeSeparators(archivePath), name, copyError);
+      return result;
+    }
+    if (outcome == CopyOutcome::WriteFailed) {
+      result.errorText = QStringLiteral("The file %1 cannot be written: %2.")
+                             .arg(QDir::toNativeSeparators(target), copyError);
+      return result;
+    }
+    result.extracted << name;
+  }
+  result.ok = true;
+  return result;
+}
