@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "core/machine.h"
@@ -162,6 +163,9 @@ std::string gameBaseName(const std::string& path) {
 bool isGameGearPath(const std::string& path) { return !endsWithNoCase(path, "sms"); }
 
 std::string readGameFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::error_code status;
+  if (!std::filesystem::exists(path, status)) return "the file does not exist";
+  if (!std::filesystem::is_regular_file(path, status)) return "it is not a regular file";
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return "the file cannot be opened";
   const std::streamoff size = file.tellg();

@@ -1,0 +1,229 @@
+#include "host/headless/headless_runner.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "core/cartridge.h"
+#include "core/frame_loop.h"
+#include "core/machine.h"
+#include "host/headless/png_writer.h"
+#include "host/headless/wav_writer.h"
+
+const char* const kRunnerUsage =
+    "usage: morvell-headless [options] GAME\n"
+    "  --frames N                 run N frames as fast as possible (default 300)\n"
+    "  --region export|japan      console region (default export)\n"
+    "  --png FILE                 write the last frame as a 256 x 192 PNG\n"
+    "  --wav FILE                 write all sound made (8-bit unsigned mono, 44,100 Hz)\n"
+    "  --dump-memory FILE         write the 64 KiB the CPU sees at the end\n"
+    "  --hold FIRST-LAST:BUTTONS  hold pad-1 buttons during frames FIRST..LAST (from 1);\n"
+    "                             BUTTONS is a comma list of up,down,left,right,1,2,start,pause\n";
+
+namespace {
+
+bool parseNumber(const std::string& text, long long& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool parseHold(const std::string& text, RunnerHold& hold) {
+  const size_t dash = text.find('-');
+  const size_t colon = text.find(':');
+  if (dash == std::string::npos || colon == std::string::npos || dash > colon) return false;
+  long long first = 0, last = 0;
+  if (!parseNumber(text.substr(0, dash), first) ||
+      !parseNumber(text.substr(dash + 1, colon - dash - 1), last) || first < 1 || last < first) {
+    return false;
+  }
+  hold.first = static_cast<int>(first);
+  hold.last = static_cast<int>(last);
+  hold.buttons = 0;
+  std::string rest = text.substr(colon + 1);
+  if (rest.empty()) return false;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    const size_t comma = rest.find(',', start);
+    const std::string name = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (name == "up") hold.buttons |= kButtonUp;
+    else if (name == "down") hold.buttons |= kButtonDown;
+    else if (name == "left") hold.buttons |= kButtonLeft;
+    else if (name == "right") hold.buttons |= kButtonRight;
+    else if (name == "1") hold.buttons |= kButton1;
+    else if (name == "2") hold.buttons |= kButton2;
+    else if (name == "start" || name == "pause") hold.buttons |= kButtonStart;
+    else return false;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+struct RunState {
+  const RunnerOptions* options = nullptr;
+  int framesDone = 0;
+  uint32_t held = 0;
+  std::vector<uint8_t> sound;
+};
+
+uint32_t buttonsForFrame(const RunnerOptions& options, int frame) {
+  uint32_t buttons = 0;
+  for (const RunnerHold& hold : options.holds) {
+    if (frame >= hold.first && frame <= hold.last) buttons |= hold.buttons;
+  }
+  return buttons;
+}
+
+// Presses and releases as the keyboard would between two frames.
+void applyButtons(Machine& machine, RunState& state, uint32_t buttons) {
+  ControllerState& pads = machine.controllers;
+  pads.portDcValue = (pads.portDcValue & ~0x3F) | (~buttons & 0x3F);
+  const bool wasHeld = state.held & kButtonStart;
+  const bool isHeld = buttons & kButtonStart;
+  if (machine.isGameGear) {
+    if (isHeld) pads.ggPort0Value &= 0x7F;
+    if (wasHeld && !isHeld) pads.ggPort0Value |= 0x80;
+  } else if (isHeld && !wasHeld) {
+    deliverPauseNmi(machine);
+  }
+  state.held = buttons;
+}
+
+void onFrameEnd(void* context, Machine& machine) {
+  RunState& state = *static_cast<RunState*>(context);
+  ++state.framesDone;
+  if (state.framesDone >= state.options->frames) {
+    machine.running = 0;
+    return;
+  }
+  applyButtons(machine, state, buttonsForFrame(*state.options, state.framesDone + 1));
+}
+
+void onPresent(void*, Machine& machine) {
+  if (machine.isGameGear && machine.rules->edition != Edition::Halberd) clearGgBorder(machine.frame);
+}
+
+void onSound(void* context, Machine& machine) {
+  RunState& state = *static_cast<RunState*>(context);
+  generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
+  if (!state.options->wavPath.empty()) {
+    state.sound.insert(state.sound.end(), machine.soundBuffer, machine.soundBuffer + kSamplesPerFrame);
+  }
+}
+
+}  // namespace
+
+std::string parseRunnerArguments(const std::vector<std::string>& arguments, RunnerOptions& options) {
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    const bool hasValue = k + 1 < arguments.size();
+    auto value = [&]() -> const std::string& { return arguments[++k]; };
+    if (argument == "--frames") {
+      long long frames = 0;
+      if (!hasValue || !parseNumber(value(), frames) || frames < 1) return "--frames needs a whole number of at least 1";
+      options.frames = static_cast<int>(frames);
+    } else if (argument == "--region") {
+      if (!hasValue) return "--region needs export or japan";
+      const std::string& region = value();
+      if (region == "export") options.region = 1;
+      else if (region == "japan") options.region = 0;
+      else return "--region needs export or japan";
+    } else if (argument == "--png" || argument == "--wav" || argument == "--dump-memory") {
+      if (!hasValue) return argument + " needs a file name";
+      std::string& target = argument == "--png" ? options.pngPath
+                            : argument == "--wav" ? options.wavPath
+                                                  : options.memoryDumpPath;
+      target = value();
+    } else if (argument == "--hold") {
+      RunnerHold hold;
+      if (!hasValue || !parseHold(value(), hold)) return "--hold needs FIRST-LAST:BUTTONS, e.g. 10-40:right,1";
+      options.holds.push_back(hold);
+    } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
+      return "unknown option " + argument;
+    } else if (!options.gamePath.empty()) {
+      return "only one game can be named";
+    } else {
+      options.gamePath = argument;
+    }
+  }
+  if (options.gamePath.empty()) return "no game named";
+  return {};
+}
+
+uint64_t hashFrame(const uint32_t* pixels) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (int k = 0; k < kScreenWidth * kScreenHeight; ++k) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash ^= (pixels[k] >> shift) & 0xFF;
+      hash *= 0x100000001B3ull;
+    }
+  }
+  return hash;
+}
+
+int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err,
+                RunnerResult* result) {
+  auto machine = createMachine();
+  machine->region = options.region;
+  GameFile game;
+  if (const std::string error = prepareGame(*machine, options.gamePath, game); !error.empty()) {
+    err << "morvell-headless: cannot load " << options.gamePath << ": " << error << "\n";
+    return 1;
+  }
+  RunState state;
+  state.options = &options;
+  machine->host.context = &state;
+  machine->host.processEvents = onFrameEnd;
+  machine->host.presentFrame = onPresent;
+  machine->host.pushFrameSound = onSound;
+  machine->noThrottle = -1;
+  resetMachine(*machine);
+  applyButtons(*machine, state, buttonsForFrame(options, 1));
+  machine->running = -1;
+  const auto started = std::chrono::steady_clock::now();
+  runFrameLoop(*machine);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  RunnerResult summary;
+  summary.frames = state.framesDone;
+  summary.framesPerSecond = seconds > 0 ? state.framesDone / seconds : 0;
+  summary.emulatedMhz = seconds > 0 ? state.framesDone * double(kCyclesPerFrame) / seconds / 1e6 : 0;
+  summary.frameHash = hashFrame(machine->frame.pixels.data());
+  if (result) *result = summary;
+
+  int status = 0;
+  if (!options.pngPath.empty() &&
+      !writePng(options.pngPath, machine->frame.pixels.data(), kScreenWidth, kScreenHeight)) {
+    err << "morvell-headless: cannot write " << options.pngPath << "\n";
+    status = 1;
+  }
+  if (!options.wavPath.empty() && !writeWav(options.wavPath, state.sound, kSampleRate)) {
+    err << "morvell-headless: cannot write " << options.wavPath << "\n";
+    status = 1;
+  }
+  if (!options.memoryDumpPath.empty()) {
+    std::vector<char> memory(0x10000);
+    for (int32_t address = 0; address < 0x10000; ++address) {
+      memory[address] = static_cast<char>(readMemory(machine->memory, address));
+    }
+    std::ofstream file(options.memoryDumpPath, std::ios::binary);
+    file.write(memory.data(), static_cast<std::streamsize>(memory.size()));
+    if (!file) {
+      err << "morvell-headless: cannot write " << options.memoryDumpPath << "\n";
+      status = 1;
+    }
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "frames=%d fps=%.1f mhz=%.2f hash=%016" PRIx64 "\n", summary.frames,
+                summary.framesPerSecond, summary.emulatedMhz, summary.frameHash);
+  out << line;
+  return status;
+}

@@ -1,0 +1,15 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_runner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  RunnerOptions options;
+  if (const std::string error = parseRunnerArguments(arguments, options); !error.empty()) {
+    std::cerr << "morvell-headless: " << error << "\n" << kRunnerUsage;
+    return 2;
+  }
+  return runHeadless(options, std::cout, std::cerr);
+}

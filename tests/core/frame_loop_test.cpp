@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/frame_loop.h"
+#include "core/machine.h"
+
+namespace {
+
+// Runs the frame loop with a scripted frame end: `onFrameEnd` is called at every event
+// processing (once per frame, repeatedly while paused) and decides when to stop.
+struct LoopHarness {
+  std::unique_ptr<Machine> machine = createMachine();
+  std::function<void(Machine&)> onFrameEnd;
+  int presents = 0;
+  int64_t clock = 0;
+  std::vector<int64_t> sleeps;
+
+  explicit LoopHarness(const std::vector<uint8_t>& program, size_t fill = 0) {
+    std::vector<uint8_t> image(49152, static_cast<uint8_t>(fill));
+    std::copy(program.begin(), program.end(), image.begin());
+    insertCartridgeImage(image);
+    machine->host.context = this;
+    machine->host.processEvents = [](void* c, Machine& m) { static_cast<LoopHarness*>(c)->onFrameEnd(m); };
+    machine->host.presentFrame = [](void* c, Machine&) { ++static_cast<LoopHarness*>(c)->presents; };
+    machine->host.nowMs = [](void* c) { return static_cast<LoopHarness*>(c)->clock; };
+    machine->host.sleepMs = [](void* c, int64_t ms) {
+      auto* h = static_cast<LoopHarness*>(c);
+      h->sleeps.push_back(ms);
+      h->clock += ms;
+    };
+    resetMachine(*machine);
+  }
+  void insertCartridgeImage(const std::vector<uint8_t>& image) {
+    machine->memory.romImage.assign(image.begin(), image.end());
+    machine->memory.romImage.push_back(0);
+    machine->memory.bankCount = 3;
+    std::copy(image.begin(), image.end(), machine->memory.slotView.begin());
+  }
+  void place(int32_t address, const std::vector<uint8_t>& bytes) {
+    for (size_t k = 0; k < bytes.size(); ++k) machine->memory.slotView[address + k] = bytes[k];
+  }
+  void runFrames(int frames) {
+    int done = 0;
+    auto script = onFrameEnd;
+    onFrameEnd = [&, script](Machine& m) {
+      if (script) script(m);
+      if (++done >= frames) m.running = 0;
+    };
+    machine->running = -1;
+    runFrameLoop(*machine);
+    onFrameEnd = script;
+  }
+};
+
+TEST(FrameLoop, FramesLast71364CyclesWithTheOvershootCarried) {
+  // Seven-cycle LD A,3Eh from end to end: no line period divides evenly.
+  LoopHarness harness({}, 0x3E);
+  std::vector<int32_t> instructionsAtFrameEnd;
+  harness.onFrameEnd = [&](Machine& m) { instructionsAtFrameEnd.push_back(m.cpu.pc / 2); };
+  harness.runFrames(2);
+  ASSERT_EQ(instructionsAtFrameEnd.size(), 2u);
+  EXPECT_EQ(instructionsAtFrameEnd[0], (71364 + 6) / 7);
+  EXPECT_EQ(instructionsAtFrameEnd[1], (2 * 71364 + 6) / 7);
+  EXPECT_EQ(harness.machine->vdp.currentLine, 312);
+}
+
+TEST(FrameLoop, RaisedLineEndsHaltEvenWithInterruptsDisabled) {
+  LoopHarness harness({0xF3, 0x76, 0x3C, 0x18, 0xFE});  // DI; HALT; INC A; JR $
+  harness.machine->vdp.registers[1] = 0x20;             // frame interrupts on
+  harness.runFrames(1);
+  EXPECT_EQ(harness.machine->cpu.a, 1);
+  EXPECT_EQ(harness.machine->cpu.sp, 0xDFF0);
+  EXPECT_FALSE(harness.machine->cpu.halted);
+}
+
+TEST(FrameLoop, ModeTwoOnlyClearsTheFlipFlops) {
+  LoopHarness harness({0xED, 0x5E, 0xFB, 0x76, 0x3C, 0x18, 0xFE});  // IM 2; EI; HALT; INC A; JR $
+  harness.machine->vdp.registers[1] = 0x20;
+  harness.runFrames(1);
+  EXPECT_EQ(harness.machine->cpu.a, 1);
+  EXPECT_FALSE(harness.machine->cpu.iff1);
+  EXPECT_FALSE(harness.machine->cpu.iff2);
+  EXPECT_EQ(harness.machine->cpu.sp, 0xDFF0);
+}
+
+TEST(FrameLoop, ModeOneCallsThe38hHandlerWithTheAddressAfterHalt) {
+  LoopHarness harness({0xED, 0x56, 0xFB, 0x76, 0x3C, 0x18, 0xFE});  // IM 1; EI; HALT; INC A; JR $
+  harness.place(0x38, {0x06, 0x55, 0x18, 0xFE});                     // LD B,55h; JR $
+  harness.machine->vdp.registers[1] = 0x20;
+  harness.runFrames(1);
+  Machine& m = *harness.machine;
+  EXPECT_EQ(m.cpu.b, 0x55);
+  EXPECT_EQ(m.cpu.a, 0);
+  EXPECT_EQ(m.cpu.sp, 0xDFEE);
+  EXPECT_EQ(readMemory(m.memory, 0xDFEE), 0x04);
+  EXPECT_EQ(readMemory(m.memory, 0xDFEF), 0x00);
+  EXPECT_FALSE(m.cpu.iff1);
+}
+
+TEST(FrameLoop, EiTakesAPendingRequestBeforeTheNextInstruction) {
+  // The request is already pending when EI runs; INC A must never execute.
+  LoopHarness harness({0xED, 0x56, 0xFB, 0x3C, 0x18, 0xFE});
+  harness.place(0x38, {0x18, 0xFE});
+  harness.machine->irqLine = -1;
+  harness.runFrames(1);
+  EXPECT_EQ(harness.machine->cpu.a, 0);
+  EXPECT_EQ(readMemory(harness.machine->memory, harness.machine->cpu.sp), 0x03);
+}
+
+TEST(FrameLoop, PauseInterruptWhileHaltedReturnsPastTheHalt) {
+  LoopHarness harness({0xF3, 0x76, 0x3C, 0x18, 0xFE});
+  harness.place(0x66, {0xED, 0x45});  // RETN
+  int frame = 0;
+  harness.onFrameEnd = [&](Machine& m) {
+    if (++frame == 1) {
+      EXPECT_TRUE(m.cpu.halted);
+      deliverPauseNmi(m);
+      EXPECT_EQ(m.cpu.pc, 0x66);
+    }
+  };
+  harness.runFrames(2);
+  EXPECT_EQ(harness.machine->cpu.a, 1);
+  EXPECT_FALSE(harness.machine->cpu.halted);
+  EXPECT_FALSE(harness.machine->cpu.iff1);  // the pause interrupt leaves the flip-flops alone
+}
+
+TEST(FrameLoop, ThrottleSleepsTheRestOfTheScaledPeriod) {
+  struct Case {
+    double speedFactor;
+    bool noThrottle;
+    int64_t expectedSleep;
+  };
+  const Case cases[] = {{1, false, 19}, {2, false, 38}, {8.33333333333333, false, 158}, {1, true, 0}};
+  for (const Case& c : cases) {
+    LoopHarness harness({0x18, 0xFE});
+    harness.machine->speedFactor = c.speedFactor;
+    harness.machine->noThrottle = c.noThrottle ? -1 : 0;
+    harness.runFrames(3);
+    if (c.expectedSleep == 0) {
+      EXPECT_TRUE(harness.sleeps.empty());
+    } else {
+      EXPECT_EQ(harness.sleeps, std::vector<int64_t>(3, c.expectedSleep)) << c.speedFactor;
+    }
+  }
+}
+
+TEST(FrameLoop, ManualStepRunsExactlyOneFrameAndWaitsAgain) {
+  LoopHarness harness({0x18, 0xFE});
+  int calls = 0;
+  std::vector<int> presentsWhenStepping;
+  harness.onFrameEnd = [&](Machine& m) {
+    ++calls;
+    if (calls == 1) m.paused = -1;  // paused at the first frame end
+    if (calls == 4 || calls == 7) {  // two steps, each after a few idle event rounds
+      presentsWhenStepping.push_back(harness.presents);
+      m.stepRequested = -1;
+    }
+    if (calls == 10) m.running = 0, m.paused = 0;
+  };
+  harness.machine->running = -1;
+  runFrameLoop(*harness.machine);
+  // Present happens once per frame: none while waiting, one after each step.
+  EXPECT_EQ(presentsWhenStepping, (std::vector<int>{0, 1}));
+  EXPECT_EQ(harness.presents, 3);
+}
+
+TEST(FrameLoop, ResetKeepsMemoryAndBanksAndSetsTheStack) {
+  LoopHarness harness({0x18, 0xFE});
+  Machine& m = *harness.machine;
+  m.memory.systemRam[0x100] = 0x5A;
+  m.memory.cartRam[7] = 0x6B;
+  m.memory.slotView[0x8000] = 0x7C;
+  m.cpu.sp = 0x1234;
+  m.cpu.indexRegister = 0x4321;
+  m.controllers.portDcValue = 0;
+  m.irqLine = -1;
+  resetMachine(m);
+  EXPECT_EQ(m.memory.systemRam[0x100], 0x5A);
+  EXPECT_EQ(m.memory.cartRam[7], 0x6B);
+  EXPECT_EQ(m.memory.slotView[0x8000], 0x7C);
+  EXPECT_EQ(m.cpu.sp, 0xDFF0);
+  EXPECT_EQ(m.cpu.r, 0x80);
+  EXPECT_EQ(m.cpu.indexRegister, 0x4321);
+  EXPECT_EQ(m.controllers.portDcValue, 0xFF);
+  EXPECT_EQ(m.controllers.portDdValue, 0x3F);
+  EXPECT_FALSE(m.irqLine);
+}
+
+}  // namespace
