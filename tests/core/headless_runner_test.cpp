@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "host/headless/headless_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+// Runs the real program, capturing everything it prints.
+Outcome runProgram(const std::string& arguments) {
+  const std::string command = std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int raw = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+}
+
+fs::path scratchFolder() {
+  const fs::path folder = fs::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(RunnerArguments, AcceptsTheDocumentedForms) {
+  RunnerOptions options;
+  ASSERT_EQ(parseRunnerArguments({"--frames", "12", "--region", "japan", "--hold", "3-9:right,1",
+                                  "--hold", "10-10:pause", "--png", "a.png", "game.sms"},
+                                 options),
+            "");
+  EXPECT_EQ(options.frames, 12);
+  EXPECT_EQ(options.region, 0);
+  ASSERT_EQ(options.holds.size(), 2u);
+  EXPECT_EQ(options.holds[0].first, 3);
+  EXPECT_EQ(options.holds[0].last, 9);
+  EXPECT_EQ(options.holds[0].buttons, kButtonRight | kButton1);
+  EXPECT_EQ(options.holds[1].buttons, kButtonStart);
+  EXPECT_EQ(options.pngPath, "a.png");
+  EXPECT_EQ(options.gamePath, "game.sms");
+}
+
+TEST(RunnerArguments, RejectsMalformedForms) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--frames", "0", "g.sms"},
+      {"--frames", "-3", "g.sms"},
+      {"--frames", "ten", "g.sms"},
+      {"--frames"},
+      {"--region", "europe", "g.sms"},
+      {"--hold", "9-3:up", "g.sms"},
+      {"--hold", "3-9", "g.sms"},
+      {"--hold", "3-9:jump", "g.sms"},
+      {"--hold", "3-9:", "g.sms"},
+      {"--png"},
+      {"--verbose", "g.sms"},
+      {"one.sms", "two.sms"},
+  };
+  for (const auto& arguments : bad) {
+    RunnerOptions options;
+    std::string joined;
+    for (const auto& a : arguments) joined += a + " ";
+    EXPECT_NE(parseRunnerArguments(arguments, options), "") << joined;
+  }
+}
+
+TEST(RunnerProgram, ExitStatusesAndMessages) {
+  const fs::path folder = scratchFolder();
+  writeFile(folder / "empty.sms", {});
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string mustContain;
+  };
+  const Case cases[] = {
+      {"", 2, "usage: morvell-headless"},
+      {"--frames x game.sms", 2, "usage:"},
+      {(folder / "missing.sms").string(), 1, "missing.sms: the file does not exist"},
+      {folder.string(), 1, "not a regular file"},
+      {"--frames 3 " + (folder / "empty.sms").string(), 0, "frames=3 "},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = runProgram(c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find(c.mustContain), std::string::npos) << outcome.output;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(RunnerProgram, WritesPictureSoundAndMemory) {
+  const fs::path folder = scratchFolder();
+  // Turns on tone 0 at full volume, stores 5Ah at C000h and spins.
+  // A whole bank, so that nothing of it is taken for a copier header.
+  std::vector<uint8_t> image{0x3E, 0x90, 0xD3, 0x7F, 0x3E, 0x5A, 0x32, 0x00, 0xC0, 0x18, 0xFE};
+  image.resize(16384);
+  writeFile(folder / "tone.sms", image);
+  const Outcome outcome =
+      runProgram("--frames 5 --png " + (folder / "f.png").string() + " --wav " +
+                 (folder / "s.wav").string() + " --dump-memory " + (folder / "m.bin").string() + " " +
+                 (folder / "tone.sms").string());
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(fs::file_size(folder / "s.wav"), 44u + 5 * 882);
+  ASSERT_EQ(fs::file_size(folder / "m.bin"), 65536u);
+  std::ifstream memory(folder / "m.bin", std::ios::binary);
+  std::vector<char> bytes(65536);
+  memory.read(bytes.data(), 65536);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[0xC000]), 0x5A);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[0xE000]), 0x5A);
+  std::ifstream png(folder / "f.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  fs::remove_all(folder);
+}
+
+TEST(RunnerHash, DependsOnEveryVisiblePixel) {
+  std::vector<uint32_t> pixels(49409, 0);
+  const uint64_t blank = hashFrame(pixels.data());
+  pixels[256 * 191 + 255] = 1;
+  EXPECT_NE(hashFrame(pixels.data()), blank);
+  pixels[256 * 191 + 255] = 0;
+  pixels[49152] = 0xFFFFFF;  // the spare row is never shown
+  EXPECT_EQ(hashFrame(pixels.data()), blank);
+}
+
+}  // namespace
