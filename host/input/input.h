@@ -69,6 +69,8 @@ struct InputMenu {
 // Everything the input layer works on: the console, the players' bindings, the joysticks
 // and the program's commands it has to reach. The callbacks may be left null.
 struct InputContext {
+  explicit InputContext(Machine& machine) : machine(machine) {}
+
   Machine& machine;
   InputBindings bindings = defaultInputBindings();
   JoystickSource joysticks;
@@ -100,6 +102,9 @@ void pollJoysticks(InputContext& input);
 void paddlePortStep(InputContext& input);
 void rapidFireStepOne(InputContext& input);
 void rapidFireStepTwo(InputContext& input);
+// The steps above as the two controller ports run them.
+void portAInputSteps(InputContext& input);
+void portBInputSteps(InputContext& input);
 
 // "&Control Pad" (0) and "&Paddle Control" (1) for player 0 or 1.
 void selectControllerType(InputContext& input, int player, int type);

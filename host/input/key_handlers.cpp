@@ -248,6 +248,13 @@ void rapidFireStepTwo(InputContext& input) {
   }
 }
 
+void portAInputSteps(InputContext& input) {
+  paddlePortStep(input);
+  rapidFireStepOne(input);
+}
+
+void portBInputSteps(InputContext& input) { rapidFireStepTwo(input); }
+
 void selectControllerType(InputContext& input, int player, int type) {
   if (player < 0 || player > 1) return;
   input.bindings[player].controllerType = type;
