@@ -68,6 +68,12 @@ int paceFrameLength(SoundPacer& pacer, int queuedBytes, int count) {
   return std::clamp(length, 0, std::max(0, soundQueueLimitBytes - queuedBytes));
 }
 
+int paceLeadIn(SoundPacer& pacer, int queuedBytes, int count) {
+  if (queuedBytes > 0 || count <= 0) return 0;
+  pacer.smoothedQueue = soundQueueTargetBytes;
+  return std::max(0, soundQueueTargetBytes - count);
+}
+
 void resampleFrame(const uint8_t* samples, int count, uint8_t previousSample, uint8_t* out,
                    int outCount) {
   if (count <= 0 || outCount <= 0) return;
@@ -86,7 +92,14 @@ void resampleFrame(const uint8_t* samples, int count, uint8_t previousSample, ui
 
 void pushFrameSound(SoundOutput& sound, const uint8_t* samples, int count) {
   if (sound.device == 0 || samples == nullptr || count <= 0) return;
-  int length = paceFrameLength(sound.pacer, queuedSoundBytes(sound), count);
+  int queued = queuedSoundBytes(sound);
+  if (int leadIn = paceLeadIn(sound.pacer, queued, count); leadIn > 0) {
+    // The frame's opening level, held: no click going into the frame.
+    sound.resampled.assign(size_t(leadIn), samples[0]);
+    SDL_QueueAudio(sound.device, sound.resampled.data(), Uint32(leadIn));
+    queued += leadIn;
+  }
+  int length = paceFrameLength(sound.pacer, queued, count);
   if (length > 0) {
     sound.resampled.resize(size_t(length));
     resampleFrame(samples, count, sound.lastSample, sound.resampled.data(), length);

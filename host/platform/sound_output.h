@@ -47,6 +47,10 @@ void closeWaveOut(SoundOutput& sound);
 // by up to 10% above the target, stretched by up to 5% below it, and cut so the queue stays
 // within the limit (0: drop the frame, the queue is full).
 int paceFrameLength(SoundPacer& pacer, int queuedBytes, int count);
+// Samples of lead-in to queue before a frame when the device has run dry (the first frame, or
+// after a pause): the queue starts at its target instead of starving block after block while
+// it builds up. Resets the pacer then.
+int paceLeadIn(SoundPacer& pacer, int queuedBytes, int count);
 // Linear interpolation of count input samples onto outCount output samples; the first input
 // sample is joined to previousSample so a frame boundary makes no step.
 void resampleFrame(const uint8_t* samples, int count, uint8_t previousSample, uint8_t* out,

@@ -18,11 +18,13 @@ struct SimulatedDevice {
   int block = 512;
   double owed = 0;
   int queued = 0;
+  int starvedBlocks = 0;  // blocks the device wanted but the queue could not fill
 
   void advanceOneFrame() {
     owed += played;
     while (owed >= block) {
       owed -= block;
+      if (queued < block) ++starvedBlocks;
       queued = std::max(0, queued - block);
     }
   }
@@ -33,14 +35,18 @@ struct PaceRun {
   int lowestQueueAfterSettling = 1 << 30;
   int largestLengthStepAfterSettling = 0;
   int droppedFrames = 0;
+  int starvedBlocks = 0;
 };
 
-PaceRun runPacer(double playedPerFrame, int frames) {
+// lateEvery: every so many frames the emulator is 12 ms late (a menu opened, a busy host),
+// starting with the fourth frame, while the device has barely started.
+PaceRun runPacer(double playedPerFrame, int frames, int lateEvery = 0) {
   SoundPacer pacer;
   SimulatedDevice device{playedPerFrame};
   PaceRun run;
   int previousLength = -1;
   for (int frame = 0; frame < frames; ++frame) {
+    device.queued += paceLeadIn(pacer, device.queued, soundSamplesPerFrame);
     int length = paceFrameLength(pacer, device.queued, soundSamplesPerFrame);
     if (length == 0) ++run.droppedFrames;
     device.queued += length;
@@ -51,8 +57,11 @@ PaceRun runPacer(double playedPerFrame, int frames) {
           std::max(run.largestLengthStepAfterSettling, std::abs(length - previousLength));
     }
     previousLength = length;
+    bool late = lateEvery > 0 && frame % lateEvery == 3;
+    device.played = playedPerFrame + (late ? 44100 * 0.012 : 0);
     device.advanceOneFrame();
   }
+  run.starvedBlocks = device.starvedBlocks;
   return run;
 }
 
@@ -60,16 +69,21 @@ TEST(SoundPacing, TheQueueSettlesWithoutLagOrGaps) {
   struct Case {
     const char* pace;
     double playedPerFrame;
+    int lateEvery;
   };
-  // 19 ms frames (the throttle's pace), exact 20 ms frames, and a slightly slow machine.
-  const Case cases[] = {
-      {"19 ms", 44100 * 0.019}, {"20 ms", 44100 * 0.020}, {"20.5 ms", 44100 * 0.0205}};
+  // 19 ms frames (the throttle's pace), exact 20 ms frames, a slightly slow machine, and
+  // frames that now and then come late, from the first frames on.
+  const Case cases[] = {{"19 ms", 44100 * 0.019, 0},
+                        {"20 ms", 44100 * 0.020, 0},
+                        {"20.5 ms", 44100 * 0.0205, 0},
+                        {"19 ms, some late", 44100 * 0.019, 40}};
   for (const Case& c : cases) {
-    PaceRun run = runPacer(c.playedPerFrame, 20000);
+    PaceRun run = runPacer(c.playedPerFrame, 20000, c.lateEvery);
     EXPECT_LE(run.highestQueue, soundQueueLimitBytes) << c.pace;
     // Never runs dry once settled (a gap), never sits at the limit (growing lag).
     EXPECT_GT(run.lowestQueueAfterSettling, 512) << c.pace;
     EXPECT_EQ(run.droppedFrames, 0) << c.pace;
+    EXPECT_EQ(run.starvedBlocks, 0) << c.pace;
     // Frame lengths drift by a few samples, not in jumps that would warble the pitch.
     EXPECT_LE(run.largestLengthStepAfterSettling, 12) << c.pace;
   }
