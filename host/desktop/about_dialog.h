@@ -1,0 +1,22 @@
+#pragma once
+#include <QDialog>
+
+#include "host/desktop/edition.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+// frmAbout: the banner, version and build date; "More" opens the description below.
+class AboutDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit AboutDialog(const DesktopEdition& edition, QWidget* parent = nullptr);
+  QPushButton* moreButton() const { return more_; }
+  QPlainTextEdit* description() const { return text1_; }
+
+ private:
+  void showMore();
+
+  QPushButton* more_;
+  QPlainTextEdit* text1_;
+};

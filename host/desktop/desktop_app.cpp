@@ -1,0 +1,124 @@
+#include "host/desktop/desktop_app.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/machine.h"
+#include "core/vdp.h"
+#include "host/desktop/about_dialog.h"
+#include "host/desktop/commands.h"
+#include "host/desktop/key_dispatch.h"
+#include "host/desktop/main_window.h"
+#include "host/desktop/presentation.h"
+#include "host/platform/program_folder.h"
+#include "host/platform/screen_saver.h"
+
+DesktopApp::DesktopApp(const DesktopEdition& edition, Machine& machine)
+    : edition(edition), machine(machine) {}
+
+DesktopApp::~DesktopApp() {
+  // The console outlives the window: leave it calling nothing of ours.
+  if (machine.host.context == this) machine.host = HostHooks{};
+}
+
+namespace {
+
+void startTimers(DesktopApp& app) {
+  const int intervals[5] = {1, 1000, 1000, 1, 59000};
+  for (int i = 0; i < 5; ++i) {
+    app.timers[i] = new QTimer(app.window.get());
+    app.timers[i]->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
+    app.timers[i]->setInterval(intervals[i]);
+  }
+  DesktopApp* a = &app;
+  Machine& m = app.machine;
+  QObject::connect(app.timers[0], &QTimer::timeout, [a, &m] {
+    if (m.running && !m.moviePlaying) pollJoysticks(a->input);
+  });
+  QObject::connect(app.timers[1], &QTimer::timeout, [a, &m] {
+    if (!m.moviePlaying && m.rewindEnabled && m.running && !m.paused && a->features.captureRewind) {
+      a->features.captureRewind(a->features.context);
+    }
+  });
+  QObject::connect(app.timers[2], &QTimer::timeout, [a] { ++a->secondsPlayed; });
+  QObject::connect(app.timers[3], &QTimer::timeout, [a] {
+    if (a->millisecondsPlayed == 1000) a->millisecondsPlayed = 0;
+    ++a->millisecondsPlayed;
+  });
+  QObject::connect(app.timers[4], &QTimer::timeout, [&m] {
+    if (m.running && !m.paused) keepScreenSaverOff();
+  });
+  for (QTimer* timer : app.timers) timer->start();
+}
+
+DisplayMode desktopSize(DesktopApp& app) {
+  DisplayMode mode;
+  if (app.displayModes.currentMode) mode = app.displayModes.currentMode();
+  if (mode.width <= 0 || mode.height <= 0) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      mode = DisplayMode{screen->size().width(), screen->size().height()};
+    }
+  }
+  return mode;
+}
+
+}  // namespace
+
+QString windowCaption(const DesktopApp& app) {
+  QString caption = QStringLiteral("%1 %2").arg(productName(), app.edition.versionText);
+  if (!app.game.gameName.empty()) caption += " - " + QString::fromStdString(app.game.gameName);
+  return caption;
+}
+
+QString workingFolder(const DesktopApp& app, const char* windowsRelative) {
+  return programPath(app.programFolder, windowsRelative);
+}
+
+QString commandLineGamePath(const QStringList& arguments) {
+  QString line = arguments.mid(1).join(QLatin1Char(' '));
+  return line.remove(QLatin1Char('"'));
+}
+
+std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions options) {
+  auto owned = std::make_unique<DesktopApp>(desktopEditionFor(options.edition), machine);
+  DesktopApp& app = *owned;
+  app.programFolder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
+  app.store = options.store.settings ? std::move(options.store) : openSettingsStore(productName());
+  app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
+  app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
+  app.input.joysticks = options.joysticks;
+  app.input.callbackContext = &app;
+  app.input.runCommandKeyUp = [](void* context, int code, int shift) {
+    return runCommandKeyUp(*static_cast<DesktopApp*>(context), code, shift);
+  };
+  app.frameImage = QImage(reinterpret_cast<uchar*>(machine.frame.pixels.data()), kScreenWidth,
+                          kScreenHeight, kScreenWidth * 4, QImage::Format_RGB32);
+  app.idlePicture = makeIdlePicture();
+
+  const DisplayMode desktop = desktopSize(app);
+  app.screenWidthPixels = desktop.width;
+  app.screenHeightPixels = desktop.height;
+  enumerateDisplayModes(app);
+  app.window = std::make_unique<MainWindow>(app);
+  app.fullScreen = std::make_unique<FullScreenWindow>(app);
+  buildResolutionMenu(app);
+  selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);
+  app.window->setWindowTitle(windowCaption(app));
+
+  loadSettings(app.store, app.settings, machine, app.input.bindings);
+  colourTables();
+  createWorkingFolders(app.programFolder);
+  sizeWindow(app, app.settings.zoomSetting);
+  installHostHooks(app);
+  startTimers(app);
+  return owned;
+}
+
+void startUp(DesktopApp& app, const QString& commandLine) {
+  app.window->show();
+  app.window->picScreen()->setFocus();
+  QString path = commandLine;
+  path.remove(QLatin1Char('"'));
+  if (!path.isEmpty()) loadGame(app, path);
+}

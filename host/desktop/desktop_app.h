@@ -1,0 +1,93 @@
+#pragma once
+#include <QImage>
+#include <QSettings>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "host/desktop/edition.h"
+#include "host/desktop/host_settings.h"
+#include "host/desktop/main_menus.h"
+#include "host/input/input.h"
+#include "host/platform/dialogs.h"
+#include "host/platform/display_modes.h"
+#include "host/platform/settings_store.h"
+#include "host/platform/sound_output.h"
+
+struct Machine;
+class MainWindow;
+class FullScreenWindow;
+class AboutDialog;
+class QTimer;
+
+// Hooks for the features that arrive later (rewinds); null until they exist.
+struct FeatureHooks {
+  void* context = nullptr;
+  void (*captureRewind)(void* context) = nullptr;
+};
+
+// How a program (or a test) wants its window built.
+struct DesktopOptions {
+  Edition edition = Edition::Morvell321;
+  QString programFolder;  // empty: the executable's folder
+  SettingsStore store;
+  Dialogs dialogs;
+  DisplayModes displayModes;
+  JoystickSource joysticks;
+};
+
+// Everything the main window and its commands work on. One per process.
+struct DesktopApp {
+  DesktopApp(const DesktopEdition& edition, Machine& machine);
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+  ~DesktopApp();
+
+  const DesktopEdition& edition;
+  Machine& machine;
+  InputContext input{machine};
+  GameFile game;
+  HostSettings settings;
+  SettingsStore store;
+  Dialogs dialogs;
+  DisplayModes displayModes;
+  SoundOutput sound;
+  FeatureHooks features;
+  QString programFolder;
+
+  std::vector<DisplayMode> resolutions;  // distinct modes in the order first met
+  int screenWidthPixels = 0;             // the desktop at start-up, restored after full screen
+  int screenHeightPixels = 0;
+  bool fullScreenActive = false;
+  bool idlePictureVisible = true;
+  bool presentToggle = false;  // half-rate games draw when this was false
+  bool presenting = false;     // a repaint asked for by presentFrame or a capture
+  bool exitRequested = false;  // the window closed with no game: the program ends
+
+  // Movie playing time, counted by Timer3 and Timer4.
+  int32_t secondsPlayed = 0;
+  int32_t millisecondsPlayed = 0;
+
+  QImage frameImage;  // wraps machine.frame, never copied
+  QImage idlePicture;
+  MainMenus menus;
+  std::array<QTimer*, 5> timers{};  // Timer1..Timer5, owned by the main window
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<FullScreenWindow> fullScreen;
+  std::unique_ptr<AboutDialog> about;
+};
+
+// Start-up up to the window being shown: display modes, window and menus, caption,
+// settings, colour tables, working folders, window size. Nothing is shown yet.
+std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions options);
+// Shows the window and, when the command line names a game, runs it (returns when it is
+// unloaded).
+void startUp(DesktopApp& app, const QString& commandLine);
+// Every argument joined by single spaces, every double quote removed.
+QString commandLineGamePath(const QStringList& arguments);
+
+QString windowCaption(const DesktopApp& app);
+// A folder under the program folder, written the way the working-folder table names it.
+QString workingFolder(const DesktopApp& app, const char* windowsRelative);

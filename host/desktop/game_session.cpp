@@ -1,0 +1,132 @@
+// Loading and unloading games, and the calls the console makes into the program.
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "core/frame_loop.h"
+#include "core/machine.h"
+#include "host/desktop/commands.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
+#include "host/desktop/presentation.h"
+#include "host/platform/host_clock.h"
+#include "host/platform/program_folder.h"
+#include "host/platform/zip_extract.h"
+
+namespace {
+
+DesktopApp& appOf(void* context) { return *static_cast<DesktopApp*>(context); }
+
+void showError(DesktopApp& app, const QString& text) {
+  if (app.dialogs.message) {
+    app.dialogs.message(app.window.get(), text, productName(), MessageIcon::Exclamation,
+                        MessageButtons::Ok);
+  }
+}
+
+// Extracts the archive into the temporary folder and picks the game named like it. Returns
+// false, having said why, when the load has to be abandoned.
+bool extractArchive(DesktopApp& app, QString& path) {
+  const QString temporary = workingFolder(app, "\\folders\\temporary\\");
+  const ZipPasswordRequest askPassword = [&app](const QString&) {
+    return app.dialogs.input
+               ? app.dialogs.input(app.window.get(), zipPasswordPrompt, productName(), QString())
+               : QString();
+  };
+  const ZipExtractResult result = extractZipArchive(path, temporary, askPassword);
+  if (!result.ok) {
+    showError(app, QStringLiteral("The archive %1 could not be extracted.\r\n\r\n%2")
+                       .arg(QFileInfo(path).fileName(), result.errorText));
+    return false;
+  }
+  const QString baseName = QString::fromStdString(gameBaseName(path.toStdString()));
+  bool found = false;
+  for (const char* extension : {".gg", ".sms"}) {  // the .sms file wins when both exist
+    const QString candidate = temporary + baseName + extension;
+    if (fileExists(candidate)) {
+      path = candidate;
+      found = true;
+    }
+  }
+  // Running the archive itself as an image is what an archive without a game named after
+  // it gets; a game that was in it but stayed locked (password cancelled or wrong) is a
+  // failed extraction instead.
+  if (!found && !result.skipped.isEmpty()) {
+    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 was not unlocked.")
+                       .arg(QFileInfo(path).fileName(), result.skipped.join(", ")));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool gameRuns(const DesktopApp& app) { return app.machine.running != 0; }
+
+void installHostHooks(DesktopApp& app) {
+  HostHooks& hooks = app.machine.host;
+  hooks.context = &app;
+  hooks.processEvents = [](void*, Machine& machine) {
+    // While paused the loop only waits for events; blocking here (Timer1 still wakes it
+    // every millisecond) keeps the pause from spinning a core.
+    QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
+                                                   : QEventLoop::AllEvents);
+  };
+  hooks.presentFrame = [](void* context, Machine&) { presentFrame(appOf(context)); };
+  hooks.pushFrameSound = [](void* context, Machine& machine) {
+    DesktopApp& app = appOf(context);
+    if (machine.soundMuted || !machine.running) return;
+    generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
+    pushFrameSound(app.sound, machine.soundBuffer, kSamplesPerFrame);
+  };
+  hooks.openWaveOut = [](void* context, Machine&) { openSoundDevice(appOf(context)); };
+  hooks.nowMs = [](void*) { return hostMilliseconds(); };
+  hooks.sleepMs = [](void*, int64_t milliseconds) { sleepMilliseconds(milliseconds); };
+  hooks.portAInputStep = [](void* context, Machine&) {
+    DesktopApp& app = appOf(context);
+    paddlePortStep(app.input);
+    rapidFireStepOne(app.input);
+  };
+  hooks.portBInputStep = [](void* context, Machine& machine) {
+    if (!machine.isGameGear) rapidFireStepTwo(appOf(context).input);
+  };
+}
+
+void loadGame(DesktopApp& app, const QString& chosenPath) {
+  Machine& machine = app.machine;
+  if (!fileExists(chosenPath)) return;
+  machine.rewindCounter = 0;
+  QString path = chosenPath;
+  if (path.right(3).toLower() == QLatin1String("zip") && !extractArchive(app, path)) return;
+  GameFile game;
+  const std::string error = prepareGame(machine, path.toStdString(), game);
+  if (!error.empty()) {
+    showError(app, QStringLiteral("%1 could not be loaded: %2.")
+                       .arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
+    return;
+  }
+  app.game = game;
+  app.idlePictureVisible = false;
+  app.window->setWindowTitle(windowCaption(app));
+  if (app.settings.fullScreenOnLoad) toggleFullScreen(app);
+  machine.controllers.paddlePosition[0] = 0;
+  machine.controllers.paddlePosition[1] = 0;
+  resetMachine(machine);
+  // A game loaded from inside another game's frame loop runs its own loop here; when it is
+  // unloaded `running` is clear, so the outer loop ends too instead of resuming the old game.
+  machine.running = -1;
+  runFrameLoop(machine);
+}
+
+void unloadGame(DesktopApp& app) {
+  Machine& machine = app.machine;
+  resetMachine(machine);
+  machine.running = 0;
+  machine.paused = 0;
+  deleteFilesInFolder(workingFolder(app, "\\folders\\temporary\\"));
+  app.game.gameName.clear();
+  machine.isGameGear = 0;
+  app.idlePictureVisible = true;
+  app.window->setWindowTitle(windowCaption(app));
+  app.window->picScreen()->update();
+  if (app.fullScreen) app.fullScreen->picScreen()->update();
+}

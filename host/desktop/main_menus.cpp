@@ -1,0 +1,196 @@
+#include "host/desktop/main_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "core/machine.h"
+#include "host/desktop/commands.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
+#include "host/desktop/presentation.h"
+#include "host/platform/display_modes.h"
+
+namespace {
+
+template <typename Command>
+QAction* addCommand(QMenu* menu, const QString& caption, const char* name, Command command,
+                    bool checkable = false) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  action->setCheckable(checkable);
+  QObject::connect(action, &QAction::triggered, action, [command] { command(); });
+  return action;
+}
+
+QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name) {
+  QMenu* menu = parent->addMenu(caption);
+  menu->setObjectName(name);
+  menu->menuAction()->setObjectName(name);
+  return menu;
+}
+
+void buildGameMenu(DesktopApp& app, QMenu* game) {
+  MainMenus& m = app.menus;
+  m.loadRom = addCommand(game, "&Load game...\tF1", "mnuLoadROM", [&app] { loadGameCommand(app); });
+  m.recentGames = addSubmenu(game, "&Recent games", "mnuRecentGames");
+  for (int i = 0; i < kRecentGameCount; ++i) {
+    // Entry 0 is the window design's placeholder; the refresh gives every entry its path.
+    m.recentGame[i] = addCommand(m.recentGames, i == 0 ? "game" : QString(), "mnuRecentGame",
+                                 [&app, i] { loadRecentGame(app, i); });
+    m.recentGame[i]->setVisible(i == 0);
+  }
+  m.closeRom = addCommand(game, "&Unload game", "mnuCloseROM", [&app] { unloadGame(app); });
+  m.reset =
+      addCommand(game, "&Reset game\tShift+Bkspc", "mnuReset", [&app] { resetGameCommand(app); });
+  m.pause = addCommand(
+      game, "&Pause game\tPause", "mnuPause", [&app] { pauseGameCommand(app); }, true);
+  game->addSeparator();
+  m.region = addSubmenu(game, "&Region", "mnuRegion");
+  const char* regions[] = {"&Japan", "&Export"};
+  for (int r = 0; r < 2; ++r) {
+    m.regionSet[r] = addCommand(
+        m.region, regions[r], "mnuRegionSet", [&app, r] { setRegionCommand(app, r); }, true);
+  }
+  m.speed = addSubmenu(game, "&Speed", "mnuSpeed");
+  m.fastForward = addCommand(
+      m.speed, "&No throttle\tTab", "mnuFastForward", [&app] { noThrottleCommand(app); }, true);
+  m.speed->addSeparator();
+  const char* speeds[] = {"&100%", "&50%", "&25%", "&12%", "&6%", "&3%"};
+  const char* speedNames[] = {"mnu100Speed", "mnu50Speed", "mnu25Speed",
+                              "mnu12Speed",  "mnu6Speed",  "mnu3Speed"};
+  for (int i = 0; i < 6; ++i) {
+    const double factor = kSpeedFactors[i];
+    m.speedEntry[i] = addCommand(
+        m.speed, speeds[i], speedNames[i], [&app, factor] { setSpeedCommand(app, factor); }, true);
+  }
+  m.advanceFrame =
+      addCommand(game, "&Manual step\tF11", "mnuAdvanceFrame", [&app] { manualStepCommand(app); });
+  game->addSeparator();
+  m.quit = addCommand(game, "&Exit", "mnuQuit", [&app] { app.window->close(); });
+}
+
+void buildVideoMenu(DesktopApp& app, QMenu* video) {
+  MainMenus& m = app.menus;
+  m.windowSize = addSubmenu(video, "&Window size", "mnuWindowSize");
+  m.zoom[0] = addCommand(
+      m.windowSize, "&Automatic", "mnuAutomatic", [&app] { zoomCommand(app, 0); }, true);
+  m.windowSize->addSeparator();
+  const char* sizes[] = {"&Single size", "&Double size", "&Triple size", "&Quadruple size"};
+  for (int z = 1; z <= 4; ++z) {
+    m.zoom[z] = addCommand(
+        m.windowSize, sizes[z - 1], "mnuZoom", [&app, z] { zoomCommand(app, z); }, true);
+  }
+  video->addSeparator();
+  m.fullScreenToggle = addCommand(video, "&Toggle full screen\tEsc", "mnuFullScreenToggle",
+                                  [&app] { toggleFullScreen(app); });
+  m.fullScreenOnGameLoad = addCommand(
+      video, "&Toggle on game load", "mnuFullScreenOnGameLoad",
+      [&app] { fullScreenOnLoadCommand(app); }, true);
+  m.fullScreenResolution = addSubmenu(video, "&Full screen resolution", "mnuFullScreenResolution");
+  video->addSeparator();
+  m.layers = addSubmenu(video, "&Layers", "mnuLayers");
+  m.layerBackground = addCommand(
+      m.layers, "&Background\tF9", "mnuLayerBG", [&app] { backgroundLayerCommand(app); }, true);
+  m.backgroundColor = addSubmenu(m.layers, "&Background color", "mnuBackgroundColor");
+  const char* colours[] = {"&Black",      "&Red",           "&Green",       "&Yellow",
+                           "&Blue",       "&Magenta",       "&Cyan",        "&White",
+                           "&Grey",       "&Light red",     "&Light green", "&Light yellow",
+                           "&Light blue", "&Light magenta", "&Light cyan",  "&Bright white"};
+  for (int n = 0; n < 16; ++n) {
+    m.backgroundColorN[n] = addCommand(
+        m.backgroundColor, colours[n], "mnuBackgroundColorN",
+        [&app, n] { backgroundColourCommand(app, n); }, true);
+  }
+  m.layerSprites = addCommand(
+      m.layers, "&Sprites\tF10", "mnuLayerSprites", [&app] { spriteLayerCommand(app); }, true);
+  video->addSeparator();
+  m.saveScreenshot = addCommand(video, "&Save screenshot\tF12", "mnuSaveScreenshot",
+                                [&app] { saveScreenshot(app); });
+}
+
+}  // namespace
+
+void buildMainMenus(DesktopApp& app, QMenuBar* bar) {
+  MainMenus& m = app.menus;
+  const char* titles[] = {"&Game", "&Video", "&Audio", "&Input", "&Help"};
+  for (int i = 0; i < 5; ++i) {
+    m.mainMenus[i] = bar->addMenu(titles[i]);
+    m.mainMenus[i]->setObjectName(QStringLiteral("mnuMainMenus%1").arg(i));
+    QObject::connect(m.mainMenus[i], &QMenu::aboutToShow, m.mainMenus[i],
+                     [&app] { refreshMenus(app); });
+  }
+  buildGameMenu(app, m.mainMenus[0]);
+  buildVideoMenu(app, m.mainMenus[1]);
+  m.mute = addCommand(
+      m.mainMenus[2], app.edition.soundEntryCaption, "mnuMute", [&app] { toggleSound(app); }, true);
+  buildInputMenu(m.mainMenus[3], app.input, bar->window());
+  if (app.edition.hasChangelogEntry) {
+    m.changelog = addCommand(m.mainMenus[4], "&changelog.txt...", "mnuChangelog",
+                             [&app] { openChangelogCommand(app); });
+  }
+  m.about = addCommand(m.mainMenus[4], "&About...", "mnuAbout", [&app] { showAboutDialog(app); });
+}
+
+void buildResolutionMenu(DesktopApp& app) {
+  MainMenus& m = app.menus;
+  m.fullScreenResolution->clear();
+  m.resolution.clear();
+  for (int i = 0; i < static_cast<int>(app.resolutions.size()); ++i) {
+    m.resolution.push_back(addCommand(
+        m.fullScreenResolution, "&" + displayModeText(app.resolutions[i]), "mnuResolution",
+        [&app, i] { selectResolution(app, i); }, true));
+  }
+}
+
+void refreshRecentGames(DesktopApp& app) {
+  const auto entries = readRecentGames(app.store);
+  for (int i = 0; i < kRecentGameCount; ++i) {
+    if (entries[i].isEmpty()) continue;
+    app.menus.recentGame[i]->setVisible(true);
+    app.menus.recentGame[i]->setText(recentGameCaption(entries[i]));
+  }
+}
+
+void refreshMenus(DesktopApp& app) {
+  MainMenus& m = app.menus;
+  const Machine& machine = app.machine;
+  const bool runs = gameRuns(app);
+
+  refreshRecentGames(app);
+  m.recentGames->menuAction()->setEnabled(!readRecentGames(app.store)[0].isEmpty() && !runs);
+
+  bool speedMarked = false;
+  for (int i = 0; i < 6; ++i) {
+    const bool match = !speedMarked && machine.speedFactor == kSpeedFactors[i];
+    m.speedEntry[i]->setChecked(match);
+    speedMarked = speedMarked || match;
+  }
+  for (int r = 0; r < 2; ++r) m.regionSet[r]->setChecked(machine.region == r);
+
+  refreshInputMenu(app.input);
+  m.region->menuAction()->setEnabled(!machine.isGameGear);
+
+  m.pause->setEnabled(runs);
+  m.reset->setEnabled(runs);
+  m.closeRom->setEnabled(runs);
+  m.fastForward->setChecked(machine.noThrottle != 0);
+  if (app.edition.noThrottleNeedsGame) m.fastForward->setEnabled(runs);
+  m.saveScreenshot->setEnabled(runs);
+  m.loadRom->setEnabled(!runs);
+
+  m.pause->setChecked(machine.paused != 0);
+  m.mute->setChecked(machine.soundMuted != 0);
+
+  for (int z = 0; z <= 4; ++z) m.zoom[z]->setChecked(app.settings.zoomSetting == z);
+  m.layerSprites->setChecked(machine.layers.spriteLayerEnabled);
+  m.layerBackground->setChecked(machine.layers.backgroundLayerEnabled);
+  for (int n = 0; n < 16; ++n) {
+    m.backgroundColorN[n]->setChecked(machine.layers.backgroundColourIndex == n);
+  }
+  m.fullScreenOnGameLoad->setChecked(app.settings.fullScreenOnLoad);
+
+  const QString chosen =
+      QStringLiteral("&%1x%2").arg(app.settings.fullScreenWidth).arg(app.settings.fullScreenHeight);
+  for (QAction* entry : m.resolution) entry->setChecked(entry->text() == chosen);
+}

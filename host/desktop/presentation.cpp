@@ -1,0 +1,95 @@
+#include "host/desktop/presentation.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "core/machine.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
+
+void presentFrame(DesktopApp& app) {
+  Machine& machine = app.machine;
+  // The last frame end of a loop that is ending: the idle picture is back already.
+  if (!machine.running) return;
+  if (machine.isGameGear) clearGgBorder(machine.frame);
+  PictureArea* target =
+      app.fullScreenActive ? app.fullScreen->picScreen() : app.window->picScreen();
+  if (machine.quirks.halfRatePresent) {
+    const bool draw = !app.presentToggle;
+    app.presentToggle = !app.presentToggle;
+    if (!draw) return;
+  }
+  app.presenting = true;
+  target->repaint();
+  app.presenting = false;
+}
+
+int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown) {
+  auto fits = [screenHeight](int z) { return 192 * z + 144 <= screenHeight; };
+  if (requested >= 1 && requested <= 4) {
+    if (fits(requested)) return requested;
+    if (tooLargeStepsDown) return requested - 1;
+  }
+  int z = 0;
+  while (fits(z + 1)) ++z;
+  return z;
+}
+
+int fullScreenZoom(int clientHeight) {
+  int z = 0;
+  while (192 * (z + 1) <= clientHeight) ++z;
+  return z;
+}
+
+void sizeWindow(DesktopApp& app, int zoom) {
+  const int z = chooseZoom(zoom, app.screenHeightPixels, app.edition.zoomTooLargeStepsDown);
+  app.window->setPictureSize(256 * z, 192 * z);
+  app.settings.zoomSetting = z;
+}
+
+void enumerateDisplayModes(DesktopApp& app) {
+  app.resolutions.clear();
+  if (app.displayModes.listModes)
+    app.resolutions = distinctDisplayModes(app.displayModes.listModes());
+  // A layer that lists nothing still has the desktop it runs on.
+  if (app.resolutions.empty()) {
+    app.resolutions.push_back(DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
+  }
+}
+
+void selectResolution(DesktopApp& app, int index) {
+  if (index < 0 || index >= static_cast<int>(app.resolutions.size())) return;
+  app.settings.fullScreenWidth = app.resolutions[index].width;
+  app.settings.fullScreenHeight = app.resolutions[index].height;
+}
+
+void toggleFullScreen(DesktopApp& app) {
+  if (!app.fullScreenActive) {
+    app.window->hide();
+    setDisplayMode(app.displayModes,
+                   DisplayMode{app.settings.fullScreenWidth, app.settings.fullScreenHeight});
+    QApplication::setOverrideCursor(Qt::BlankCursor);
+    // Whether or not the mode changed, the window covers the screen as it now is.
+    app.fullScreen->showFullScreen();
+    app.fullScreen->placePicture();
+    app.fullScreenActive = true;
+    app.fullScreen->raise();
+    app.fullScreen->activateWindow();
+    app.fullScreen->picScreen()->setFocus();
+  } else {
+    app.fullScreen->hide();
+    app.fullScreenActive = false;
+    setDisplayMode(app.displayModes, DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
+    QApplication::restoreOverrideCursor();
+    app.window->show();
+    app.window->activateWindow();
+    app.window->picScreen()->setFocus();
+  }
+}
+
+void centreOnMainWindow(DesktopApp& app, QWidget* window) {
+  const QRect main = app.window->frameGeometry();
+  const QRect own = window->frameGeometry();
+  window->move(main.left() + main.width() / 2 - own.width() / 2,
+               main.top() + main.height() / 2 - own.height() / 2);
+}

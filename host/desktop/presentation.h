@@ -1,0 +1,19 @@
+#pragma once
+
+struct DesktopApp;
+class QWidget;
+
+// Frame end: the picture onto the picture area of the window in use.
+void presentFrame(DesktopApp& app);
+
+// The zoom the window gets for a request (0 automatic) on a screen of that height.
+int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown);
+// Zoom that fits a full-screen picture into a client of that height.
+int fullScreenZoom(int clientHeight);
+void sizeWindow(DesktopApp& app, int zoom);
+
+// Fills the resolution list from the display-mode layer.
+void enumerateDisplayModes(DesktopApp& app);
+void selectResolution(DesktopApp& app, int index);
+void toggleFullScreen(DesktopApp& app);
+void centreOnMainWindow(DesktopApp& app, QWidget* window);
