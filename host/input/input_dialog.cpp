@@ -228,6 +228,7 @@ QDialog* showConfigureInputDialog(QWidget* mainWindow, InputContext& input) {
   for (int i = 0; i + 1 < 18; ++i) QWidget::setTabOrder(capture->boxes[i], capture->boxes[i + 1]);
 
   selectFromBindings(*widgets, input.bindings);
+  capture->boxes[0]->setFocus();
 
   // The dialog takes the size of its tab control and cannot be resized.
   auto* layout = new QVBoxLayout(dialog);

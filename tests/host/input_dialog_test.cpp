@@ -54,6 +54,7 @@ TEST(InputDialog, OpensWithTheBindingsShown) {
   rig.open();
 
   EXPECT_EQ(rig.dialog->windowTitle(), "Configure Input");
+  EXPECT_EQ(rig.dialog->focusWidget(), rig.box("Text1"));
   EXPECT_FALSE(rig.dialog->isModal());
   auto* tabs = rig.dialog->findChild<QTabWidget*>();
   ASSERT_NE(tabs, nullptr);
