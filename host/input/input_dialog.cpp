@@ -176,6 +176,7 @@ QWidget* makeTab(QGroupBox* player1, QGroupBox* player2, QDialog* dialog, Dialog
   frames->addWidget(player1);
   frames->addWidget(player2);
   layout->addLayout(frames);
+  layout->addStretch();
   auto* buttons = new QHBoxLayout;
   auto* defaults = new QPushButton("Defaults", page);
   auto* save = new QPushButton("Save", page);
