@@ -31,6 +31,7 @@ SettingsStore openSettingsStoreAt(const QString& iniPath) {
 
 QString readSetting(SettingsStore& store, const QString& section, const QString& key,
                     const QString& defaultText) {
+  if (!store.settings) return defaultText;
   QVariant value = store.settings->value(settingKey(section, key));
   if (!value.isValid()) return defaultText;
   // An unquoted value holding commas, typed into the file by hand, reads back as a list.
@@ -40,7 +41,7 @@ QString readSetting(SettingsStore& store, const QString& section, const QString&
 
 void writeSetting(SettingsStore& store, const QString& section, const QString& key,
                   const QString& text) {
-  store.settings->setValue(settingKey(section, key), text);
+  if (store.settings) store.settings->setValue(settingKey(section, key), text);
 }
 
 int settingTextToInt(const QString& text, int defaultValue) {
@@ -100,4 +101,6 @@ void writeDoubleSetting(SettingsStore& store, const QString& section, const QStr
   writeSetting(store, section, key, doubleSettingText(value));
 }
 
-void syncSettings(SettingsStore& store) { store.settings->sync(); }
+void syncSettings(SettingsStore& store) {
+  if (store.settings) store.settings->sync();
+}

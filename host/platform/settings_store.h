@@ -9,7 +9,7 @@ class QSettings;
 // Values are kept as text exactly as written; the typed helpers convert on the way in and
 // out, so the file holds "True"/"False", decimal whole numbers and 15-digit reals.
 struct SettingsStore {
-  std::unique_ptr<QSettings> settings;
+  std::unique_ptr<QSettings> settings;  // null: reads give defaults, writes are dropped
 };
 
 SettingsStore openSettingsStore(const QString& application);

@@ -93,7 +93,8 @@ bool isSafeEntryName(const QString& name) {
   const QStringList parts = name.split('/');
   for (const QString& part : parts)
     if (part == QLatin1String("..")) return false;
-  return true;
+  // A file entry needs a file name of its own: "." would name the folder it sits in.
+  return parts.last() != QLatin1String(".");
 }
 
 ZipExtractResult extractZipArchive(const QString& archivePath, const QString& folder,

@@ -27,5 +27,5 @@ struct ZipExtractResult {
 ZipExtractResult extractZipArchive(const QString& archivePath, const QString& folder,
                                    const ZipPasswordRequest& askPassword);
 
-// True when an entry name stays inside the extraction folder.
+// True when an entry name stays inside the extraction folder and, for a file, names one.
 bool isSafeEntryName(const QString& name);

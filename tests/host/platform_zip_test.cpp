@@ -100,11 +100,16 @@ TEST(ZipExtract, EntryNameSafety) {
     const char* name;
     bool safe;
   };
-  const Case cases[] = {
-      {"game.sms", true}, {"sub/dir/game.gg", true}, {"dir/", true},  {"..game.sms", true},
-      {"a/..b/c", true},  {"./game.sms", true},      {"", false},     {"..", false},
-      {"../x", false},    {"a/../b", false},         {"a/..", false}, {"/etc/passwd", false},
-      {"a\\b", false},    {"..\\x", false},          {"C:x", false},  {"c:/x", false}};
+  const Case cases[] = {{"game.sms", true}, {"sub/dir/game.gg", true},
+                        {"dir/", true},     {"..game.sms", true},
+                        {"a/..b/c", true},  {"./game.sms", true},
+                        {"", false},        {"..", false},
+                        {"../x", false},    {"a/../b", false},
+                        {"a/..", false},    {"/etc/passwd", false},
+                        {"a\\b", false},    {"..\\x", false},
+                        {"C:x", false},     {"c:/x", false},
+                        {"a/.", false},     {".", false},
+                        {"a/./", true}};
   for (const Case& c : cases) EXPECT_EQ(isSafeEntryName(c.name), c.safe) << c.name;
 }
 
