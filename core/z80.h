@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/lookup_tables.h"
 #include "core/z80_state.h"
@@ -154,7 +157,42 @@ Z80_INLINE int32_t popWord(Z80Cpu& cpu, Bus& bus) {
 
 // --- 8-bit arithmetic and logic on A. ---
 
-// S, Z, F5 and F3 of a byte result.
+// The eight flag fields as Z80Cpu lays them out, flagC first. Most 8-bit operations
+// store a whole row from resultFlags and then correct the few flags that depend on more
+// than the result: two vector moves instead of eight computed stores.
+struct FlagRow {
+  int32_t c, n, pv, f3, h, f5, z, s;
+};
+static_assert(offsetof(Z80Cpu, flagN) == offsetof(Z80Cpu, flagC) + 4 &&
+              offsetof(Z80Cpu, flagPV) == offsetof(Z80Cpu, flagC) + 8 &&
+              offsetof(Z80Cpu, flag3) == offsetof(Z80Cpu, flagC) + 12 &&
+              offsetof(Z80Cpu, flagH) == offsetof(Z80Cpu, flagC) + 16 &&
+              offsetof(Z80Cpu, flag5) == offsetof(Z80Cpu, flagC) + 20 &&
+              offsetof(Z80Cpu, flagZ) == offsetof(Z80Cpu, flagC) + 24 &&
+              offsetof(Z80Cpu, flagS) == offsetof(Z80Cpu, flagC) + 28);
+
+// For each byte result: S, Z, F5 and F3 from its bits, P/V its parity, H, N and C clear.
+alignas(32) inline constexpr std::array<FlagRow, 256> resultFlags = [] {
+  std::array<FlagRow, 256> rows{};
+  for (int32_t r = 0; r < 256; ++r) {
+    rows[r] = {0,
+               0,
+               parityTable[r],
+               -((r >> 3) & 1),
+               0,
+               -((r >> 5) & 1),
+               -(r == 0 ? 1 : 0),
+               -((r >> 7) & 1)};
+  }
+  return rows;
+}();
+
+Z80_INLINE void storeFlagRow(Z80Cpu& cpu, int32_t r) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC), &resultFlags[r],
+              sizeof(FlagRow));
+}
+
+// S, Z, F5 and F3 of a byte result, leaving the other flags alone.
 Z80_INLINE void setSzxy(Z80Cpu& cpu, int32_t r) {
   cpu.flagS = bitFlag(r, 7);
   cpu.flagZ = -static_cast<int32_t>(r == 0);
@@ -165,17 +203,15 @@ Z80_INLINE void setSzxy(Z80Cpu& cpu, int32_t r) {
 // a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
 Z80_INLINE void addFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t sum) {
   const int32_t r = sum & 0xFF;
-  setSzxy(cpu, r);
+  storeFlagRow(cpu, r);
   cpu.flagH = bitFlag(a ^ v ^ sum, 4);
   cpu.flagPV = bitFlag((a ^ r) & (v ^ r), 7);
-  cpu.flagN = 0;
   cpu.flagC = bitFlag(sum, 8);
 }
 
 Z80_INLINE void subFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t diff) {
   const int32_t r = diff & 0xFF;
-  cpu.flagS = bitFlag(r, 7);
-  cpu.flagZ = -static_cast<int32_t>(r == 0);
+  storeFlagRow(cpu, r);
   cpu.flagH = bitFlag(a ^ v ^ diff, 4);
   cpu.flagPV = bitFlag((a ^ v) & (a ^ r), 7);
   cpu.flagN = -1;
@@ -197,16 +233,12 @@ Z80_INLINE void adc8(Z80Cpu& cpu, int32_t v) {
 Z80_INLINE void sub8(Z80Cpu& cpu, int32_t v) {
   const int32_t diff = cpu.a - v;
   subFlags(cpu, cpu.a, v, diff);
-  cpu.flag5 = bitFlag(diff, 5);
-  cpu.flag3 = bitFlag(diff, 3);
   cpu.a = diff & 0xFF;
 }
 
 Z80_INLINE void sbc8(Z80Cpu& cpu, int32_t v) {
   const int32_t diff = cpu.a - v - isSet(cpu.flagC);
   subFlags(cpu, cpu.a, v, diff);
-  cpu.flag5 = bitFlag(diff, 5);
-  cpu.flag3 = bitFlag(diff, 3);
   cpu.a = diff & 0xFF;
 }
 
@@ -217,27 +249,20 @@ Z80_INLINE void cp8(Z80Cpu& cpu, int32_t v) {
   cpu.flag3 = bitFlag(v, 3);
 }
 
-Z80_INLINE void logicFlags(Z80Cpu& cpu, int32_t r, int32_t h) {
-  setSzxy(cpu, r);
-  cpu.flagH = h;
-  cpu.flagPV = parityTable[r];
-  cpu.flagN = 0;
-  cpu.flagC = 0;
-}
-
 Z80_INLINE void and8(Z80Cpu& cpu, int32_t v) {
   cpu.a &= v;
-  logicFlags(cpu, cpu.a, -1);
+  storeFlagRow(cpu, cpu.a);
+  cpu.flagH = -1;
 }
 
 Z80_INLINE void xor8(Z80Cpu& cpu, int32_t v) {
   cpu.a ^= v;
-  logicFlags(cpu, cpu.a, 0);
+  storeFlagRow(cpu, cpu.a);
 }
 
 Z80_INLINE void or8(Z80Cpu& cpu, int32_t v) {
   cpu.a |= v;
-  logicFlags(cpu, cpu.a, 0);
+  storeFlagRow(cpu, cpu.a);
 }
 
 // ALU operation 0..7 of bits 5..3: ADD, ADC, SUB, SBC, AND, XOR, OR, CP.
@@ -254,18 +279,24 @@ Z80_INLINE void alu8(Z80Cpu& cpu, int op, int32_t v) {
   }
 }
 
+// The row for a result, with C kept as it was.
+Z80_INLINE void storeFlagRowKeepCarry(Z80Cpu& cpu, int32_t r) {
+  const int32_t carry = cpu.flagC;
+  storeFlagRow(cpu, r);
+  cpu.flagC = carry;
+}
+
 Z80_INLINE int32_t inc8(Z80Cpu& cpu, int32_t v) {
   const int32_t r = (v + 1) & 0xFF;
-  setSzxy(cpu, r);
+  storeFlagRowKeepCarry(cpu, r);
   cpu.flagH = -static_cast<int32_t>((r & 0x0F) == 0);
   cpu.flagPV = -static_cast<int32_t>(r == 0x80);
-  cpu.flagN = 0;
   return r;
 }
 
 Z80_INLINE int32_t dec8(Z80Cpu& cpu, int32_t v) {
   const int32_t r = (v - 1) & 0xFF;
-  setSzxy(cpu, r);
+  storeFlagRowKeepCarry(cpu, r);
   cpu.flagH = -static_cast<int32_t>((v & 0x0F) == 0);
   cpu.flagPV = -static_cast<int32_t>(v == 0x80);
   cpu.flagN = -1;
@@ -394,10 +425,7 @@ inline void daa(Z80Cpu& cpu) {
 // --- The CB group's rotates and shifts, BIT, and their flags. ---
 
 Z80_INLINE int32_t shiftFlags(Z80Cpu& cpu, int32_t r, int32_t carry) {
-  setSzxy(cpu, r);
-  cpu.flagH = 0;
-  cpu.flagN = 0;
-  cpu.flagPV = parityTable[r];
+  storeFlagRow(cpu, r);
   cpu.flagC = carry;
   return r;
 }

@@ -9,7 +9,7 @@
 // --- CB: rotates, shifts, BIT, RES, SET. ---
 
 template <class Bus>
-int executeCb(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int executeCb(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   const int code = op & 7;
@@ -70,12 +70,7 @@ Z80_INLINE int ldRA(Z80Cpu& cpu) {
   return 9;
 }
 
-Z80_INLINE void digitFlags(Z80Cpu& cpu) {
-  setSzxy(cpu, cpu.a);
-  cpu.flagH = 0;
-  cpu.flagN = 0;
-  cpu.flagPV = parityTable[cpu.a];
-}
+Z80_INLINE void digitFlags(Z80Cpu& cpu) { storeFlagRowKeepCarry(cpu, cpu.a); }
 
 template <class Bus>
 Z80_INLINE int rrd(Z80Cpu& cpu, Bus& bus) {
@@ -168,7 +163,7 @@ Z80_INLINE int outBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
 }
 
 template <class Bus>
-int executeEd(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
@@ -308,7 +303,7 @@ Z80_INLINE int exSpIx(Z80Cpu& cpu, Bus& bus) {
 }
 
 template <class Bus>
-int executeIndexed(Z80Cpu& cpu, Bus& bus) {
+[[gnu::always_inline]] inline int executeIndexed(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   int32_t& ix = cpu.indexRegister;

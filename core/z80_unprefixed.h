@@ -7,6 +7,11 @@
 
 // The unprefixed opcodes. Each handler performs one instruction shape and returns its
 // T-states; executeInstruction dispatches on the opcode in opcode order.
+//
+// Handlers that still have work to do after a bus call that may leave the function
+// (a mapper or port write, a port read) are kept out of line and reached by tail calls:
+// then the dispatcher itself needs no saved registers, and its frame costs nothing on
+// the common path.
 
 template <class Bus>
 Z80_INLINE int jrE(Z80Cpu& cpu, Bus& bus) {
@@ -46,7 +51,7 @@ Z80_INLINE int jpCcNn(Z80Cpu& cpu, Bus& bus, bool taken) {
 
 // The return address is pushed before the target is fetched.
 template <class Bus>
-Z80_INLINE int callNn(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int callNn(Z80Cpu& cpu, Bus& bus) {
   pushWord(cpu, bus, cpu.pc + 2);
   cpu.pc = fetchWord(cpu, bus);
   return 17;
@@ -67,21 +72,68 @@ Z80_INLINE int retCc(Z80Cpu& cpu, Bus& bus, bool taken) {
 }
 
 template <class Bus>
-Z80_INLINE int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
+[[gnu::noinline]] int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
   pushWord(cpu, bus, cpu.pc);
   cpu.pc = p;
   return 11;
 }
 
 template <class Bus>
-Z80_INLINE int exSpHl(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int exSpHl(Z80Cpu& cpu, Bus& bus) {
   const int32_t t = cpu.hl;
   cpu.hl = readWord(bus, cpu.sp);
   writeWord(bus, cpu.sp, t);
   return 19;
 }
 
-Z80_INLINE int exAfAf(Z80Cpu& cpu) {
+template <int cost, class Bus>
+[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
+  bus.write(address, value);
+  return cost;
+}
+
+template <class Bus>
+[[gnu::noinline]] int outNA(Z80Cpu& cpu, Bus& bus) {
+  bus.out(fetchByte(cpu, bus), cpu.a);
+  return 11;
+}
+
+template <class Bus>
+[[gnu::noinline]] int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
+  pushWord(cpu, bus, value);
+  return 11;
+}
+
+template <class Bus>
+[[gnu::noinline]] int ldMemNnHl(Z80Cpu& cpu, Bus& bus) {
+  writeWord(bus, fetchWord(cpu, bus), cpu.hl);
+  return 16;
+}
+
+template <class Bus>
+[[gnu::noinline]] int popAf(Z80Cpu& cpu, Bus& bus) {
+  setAf(cpu, popWord(cpu, bus));
+  return 10;
+}
+
+template <class Bus>
+[[gnu::noinline]] int pushAf(Z80Cpu& cpu, Bus& bus) {
+  pushWord(cpu, bus, getAf(cpu));
+  return 11;
+}
+
+[[gnu::noinline]] inline int daaA(Z80Cpu& cpu) {
+  daa(cpu);
+  return 4;
+}
+
+template <class Bus>
+[[gnu::noinline]] int inAN(Z80Cpu& cpu, Bus& bus) {
+  cpu.a = bus.in(fetchByte(cpu, bus));
+  return 11;
+}
+
+[[gnu::noinline]] inline int exAfAf(Z80Cpu& cpu) {
   const int32_t t = getAf(cpu);
   setAf(cpu, cpu.afAlt);
   cpu.afAlt = t;
@@ -115,11 +167,21 @@ Z80_INLINE int xorA(Z80Cpu& cpu) {
   return 4;
 }
 
+// The prefixed decoders stay out of line and are reached by tail calls, so the common
+// unprefixed path keeps a small frame.
 template <class Bus>
-Z80_INLINE int indexed(Z80Cpu& cpu, Bus& bus, int32_t& index) {
-  cpu.indexRegister = index;
+[[gnu::noinline]] int executeDd(Z80Cpu& cpu, Bus& bus) {
+  cpu.indexRegister = cpu.ix;
   const int t = executeIndexed(cpu, bus);
-  index = cpu.indexRegister;
+  cpu.ix = cpu.indexRegister;
+  return t;
+}
+
+template <class Bus>
+[[gnu::noinline]] int executeFd(Z80Cpu& cpu, Bus& bus) {
+  cpu.indexRegister = cpu.iy;
+  const int t = executeIndexed(cpu, bus);
+  cpu.iy = cpu.indexRegister;
   return t;
 }
 
@@ -130,7 +192,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
   switch (op) {
     case 0x00: return 4;
     case 0x01: setBc(cpu, fetchWord(cpu, bus)); return 10;
-    case 0x02: bus.write(getBc(cpu), cpu.a); return 7;
+    case 0x02: return storeByte<7>(bus, getBc(cpu), cpu.a);
     case 0x03: setBc(cpu, (getBc(cpu) + 1) & 0xFFFF); return 6;
     case 0x04: cpu.b = inc8(cpu, cpu.b); return 4;
     case 0x05: cpu.b = dec8(cpu, cpu.b); return 4;
@@ -146,7 +208,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x0F: rrca(cpu); return 4;
     case 0x10: return djnzE(cpu, bus);
     case 0x11: cpu.de = fetchWord(cpu, bus); return 10;
-    case 0x12: bus.write(cpu.de, cpu.a); return 7;
+    case 0x12: return storeByte<7>(bus, cpu.de, cpu.a);
     case 0x13: cpu.de = (cpu.de + 1) & 0xFFFF; return 6;
     case 0x14: setD(cpu, inc8(cpu, getD(cpu))); return 4;
     case 0x15: setD(cpu, dec8(cpu, getD(cpu))); return 4;
@@ -162,12 +224,12 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x1F: rra(cpu); return 4;
     case 0x20: return jrCcE(cpu, bus, cpu.flagZ == 0);
     case 0x21: cpu.hl = fetchWord(cpu, bus); return 10;
-    case 0x22: writeWord(bus, fetchWord(cpu, bus), cpu.hl); return 16;
+    case 0x22: return ldMemNnHl(cpu, bus);
     case 0x23: cpu.hl = (cpu.hl + 1) & 0xFFFF; return 6;
     case 0x24: setH(cpu, inc8(cpu, getH(cpu))); return 4;
     case 0x25: setH(cpu, dec8(cpu, getH(cpu))); return 4;
     case 0x26: setH(cpu, fetchByte(cpu, bus)); return 7;
-    case 0x27: daa(cpu); return 4;
+    case 0x27: return daaA(cpu);
     case 0x28: return jrCcE(cpu, bus, cpu.flagZ != 0);
     case 0x29: cpu.hl = add16(cpu, cpu.hl, cpu.hl); return 11;
     case 0x2A: cpu.hl = readWord(bus, fetchWord(cpu, bus)); return 16;
@@ -178,11 +240,11 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x2F: cpl(cpu); return 4;
     case 0x30: return jrCcE(cpu, bus, cpu.flagC == 0);
     case 0x31: cpu.sp = fetchWord(cpu, bus); return 10;
-    case 0x32: bus.write(fetchWord(cpu, bus), cpu.a); return 13;
+    case 0x32: return storeByte<13>(bus, fetchWord(cpu, bus), cpu.a);
     case 0x33: cpu.sp = (cpu.sp + 1) & 0xFFFF; return 6;
-    case 0x34: bus.write(cpu.hl, inc8(cpu, bus.read(cpu.hl))); return 11;
-    case 0x35: bus.write(cpu.hl, dec8(cpu, bus.read(cpu.hl))); return 11;
-    case 0x36: bus.write(cpu.hl, fetchByte(cpu, bus)); return 10;
+    case 0x34: return storeByte<11>(bus, cpu.hl, inc8(cpu, bus.read(cpu.hl)));
+    case 0x35: return storeByte<11>(bus, cpu.hl, dec8(cpu, bus.read(cpu.hl)));
+    case 0x36: return storeByte<10>(bus, cpu.hl, fetchByte(cpu, bus));
     case 0x37: scf(cpu); return 4;
     case 0x38: return jrCcE(cpu, bus, cpu.flagC != 0);
     case 0x39: cpu.hl = add16(cpu, cpu.hl, cpu.sp); return 11;
@@ -240,14 +302,14 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x6D: return 4;  // LD L,L
     case 0x6E: setL(cpu, bus.read(cpu.hl)); return 7;
     case 0x6F: setL(cpu, cpu.a); return 4;
-    case 0x70: bus.write(cpu.hl, cpu.b); return 7;
-    case 0x71: bus.write(cpu.hl, cpu.c); return 7;
-    case 0x72: bus.write(cpu.hl, getD(cpu)); return 7;
-    case 0x73: bus.write(cpu.hl, getE(cpu)); return 7;
-    case 0x74: bus.write(cpu.hl, getH(cpu)); return 7;
-    case 0x75: bus.write(cpu.hl, getL(cpu)); return 7;
+    case 0x70: return storeByte<7>(bus, cpu.hl, cpu.b);
+    case 0x71: return storeByte<7>(bus, cpu.hl, cpu.c);
+    case 0x72: return storeByte<7>(bus, cpu.hl, getD(cpu));
+    case 0x73: return storeByte<7>(bus, cpu.hl, getE(cpu));
+    case 0x74: return storeByte<7>(bus, cpu.hl, getH(cpu));
+    case 0x75: return storeByte<7>(bus, cpu.hl, getL(cpu));
     case 0x76: return halt(cpu);
-    case 0x77: bus.write(cpu.hl, cpu.a); return 7;
+    case 0x77: return storeByte<7>(bus, cpu.hl, cpu.a);
     case 0x78: cpu.a = cpu.b; return 4;
     case 0x79: cpu.a = cpu.c; return 4;
     case 0x7A: cpu.a = getD(cpu); return 4;
@@ -325,7 +387,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xC2: return jpCcNn(cpu, bus, cpu.flagZ == 0);
     case 0xC3: cpu.pc = fetchWord(cpu, bus); return 10;
     case 0xC4: return callCcNn(cpu, bus, cpu.flagZ == 0);
-    case 0xC5: pushWord(cpu, bus, getBc(cpu)); return 11;
+    case 0xC5: return pushRr(cpu, bus, getBc(cpu));
     case 0xC6: add8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xC7: return rstP(cpu, bus, 0x00);
     case 0xC8: return retCc(cpu, bus, cpu.flagZ != 0);
@@ -339,17 +401,17 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xD0: return retCc(cpu, bus, cpu.flagC == 0);
     case 0xD1: cpu.de = popWord(cpu, bus); return 10;
     case 0xD2: return jpCcNn(cpu, bus, cpu.flagC == 0);
-    case 0xD3: bus.out(fetchByte(cpu, bus), cpu.a); return 11;
+    case 0xD3: return outNA(cpu, bus);
     case 0xD4: return callCcNn(cpu, bus, cpu.flagC == 0);
-    case 0xD5: pushWord(cpu, bus, cpu.de); return 11;
+    case 0xD5: return pushRr(cpu, bus, cpu.de);
     case 0xD6: sub8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xD7: return rstP(cpu, bus, 0x10);
     case 0xD8: return retCc(cpu, bus, cpu.flagC != 0);
     case 0xD9: return exx(cpu);
     case 0xDA: return jpCcNn(cpu, bus, cpu.flagC != 0);
-    case 0xDB: cpu.a = bus.in(fetchByte(cpu, bus)); return 11;
+    case 0xDB: return inAN(cpu, bus);
     case 0xDC: return callCcNn(cpu, bus, cpu.flagC != 0);
-    case 0xDD: return indexed(cpu, bus, cpu.ix);
+    case 0xDD: return executeDd(cpu, bus);
     case 0xDE: sbc8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xDF: return rstP(cpu, bus, 0x18);
     case 0xE0: return retCc(cpu, bus, cpu.flagPV == 0);
@@ -357,7 +419,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xE2: return jpCcNn(cpu, bus, cpu.flagPV == 0);
     case 0xE3: return exSpHl(cpu, bus);
     case 0xE4: return callCcNn(cpu, bus, cpu.flagPV == 0);
-    case 0xE5: pushWord(cpu, bus, cpu.hl); return 11;
+    case 0xE5: return pushRr(cpu, bus, cpu.hl);
     case 0xE6: and8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xE7: return rstP(cpu, bus, 0x20);
     case 0xE8: return retCc(cpu, bus, cpu.flagPV != 0);
@@ -369,11 +431,11 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xEE: xor8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xEF: return rstP(cpu, bus, 0x28);
     case 0xF0: return retCc(cpu, bus, cpu.flagS == 0);
-    case 0xF1: setAf(cpu, popWord(cpu, bus)); return 10;
+    case 0xF1: return popAf(cpu, bus);
     case 0xF2: return jpCcNn(cpu, bus, cpu.flagS == 0);
     case 0xF3: cpu.iff1 = cpu.iff2 = kFalse; return 4;
     case 0xF4: return callCcNn(cpu, bus, cpu.flagS == 0);
-    case 0xF5: pushWord(cpu, bus, getAf(cpu)); return 11;
+    case 0xF5: return pushAf(cpu, bus);
     case 0xF6: or8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xF7: return rstP(cpu, bus, 0x30);
     case 0xF8: return retCc(cpu, bus, cpu.flagS != 0);
@@ -381,8 +443,9 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xFA: return jpCcNn(cpu, bus, cpu.flagS != 0);
     case 0xFB: cpu.iff1 = cpu.iff2 = kTrue; return 4;
     case 0xFC: return callCcNn(cpu, bus, cpu.flagS != 0);
-    case 0xFD: return indexed(cpu, bus, cpu.iy);
+    case 0xFD: return executeFd(cpu, bus);
     case 0xFE: cp8(cpu, fetchByte(cpu, bus)); return 7;
-    default: return rstP(cpu, bus, 0x38);  // FF
+    case 0xFF: return rstP(cpu, bus, 0x38);
   }
+  __builtin_unreachable();  // the bus returns bytes, and every byte has a case
 }

@@ -25,15 +25,23 @@ struct FlatBus {
     return static_cast<uint32_t>(address) <= 0xFFFF ? memory[static_cast<uint32_t>(address)] : 0;
   }
   void write(int32_t address, int32_t value) {
-    if (logging) memoryWrites.push_back({address, value});
     memory[address & 0xFFFF] = static_cast<uint8_t>(value);
+    if (logging) logAccess(memoryWrites, address, value);
   }
   int32_t in(int32_t port) {
-    if (logging) portReads.push_back(port);
+    if (logging) logAccess(portReads, port);
     return portInput[port & 0xFF];
   }
   void out(int32_t port, int32_t value) {
-    if (logging) portWrites.push_back({port, value});
+    if (logging) logAccess(portWrites, port, value);
+  }
+
+  // Kept out of line so the accessors stay small enough to inline into the interpreter.
+  [[gnu::noinline]] static void logAccess(std::vector<Access>& log, int32_t where, int32_t value) {
+    log.push_back({where, value});
+  }
+  [[gnu::noinline]] static void logAccess(std::vector<int32_t>& log, int32_t where) {
+    log.push_back(where);
   }
 };
 
