@@ -168,7 +168,7 @@ TEST(RendererBackground, VerticalScrollWrapsAt224) {
   struct Case {
     int32_t scroll, line, nameRow, fineY;
   };
-  const Case cases[] = {{0xE0, 0, 0, 0}, {0xFF, 191, 27, 6}, {0x10, 5, 2, 5}};
+  const Case cases[] = {{0xE0, 0, 0, 0}, {0xDF, 0, 27, 7}, {0xFF, 191, 27, 6}, {0x10, 5, 2, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "scroll " << c.scroll << " line " << c.line);
     auto m = makeMachine();
@@ -316,23 +316,30 @@ TEST_F(SpriteTest, NineOnALineAllDrawnAndTheLowerNumberStaysInFront) {
 }
 
 TEST_F(SpriteTest, PriorityTilesHideSpritesOnlyOverTheirColouredPixels) {
-  fillTile(*m, 1, {0, 4, 0, 4, 0, 4, 0, 4});
+  const TileRow pattern = {0, 8, 0, 9, 0, 10, 0, 11};
+  fillTile(*m, 1, pattern);
   setName(*m, 2, 1, 1, kPriority);  // x 16..23, lines 8..15
+  setName(*m, 3, 1, 1);             // the same tile without priority, x 24..31
+  setName(*m, 31, 1, 1, kPriority);
   setSprite(*m, 0, 9, 16, 6);
   setSprite(*m, 1, 9, 17, 6);  // overlaps sprite 0 on 17..23
-  endTable(2);
+  setSprite(*m, 2, 9, 25, 6);
+  setSprite(*m, 3, 9, 250, 6);  // clipped at the right edge
+  endTable(4);
   renderLine(*m, 10);
-  for (int32_t x = 16; x < 24; ++x) {
-    const bool tileShows = (x - 16) & 1;
-    EXPECT_EQ(pixel(*m, x, 10), tileShows ? colourOf(4) : spriteColour(3)) << "x " << x;
+  for (int32_t x : {16, 17, 18, 19, 20, 21, 22, 23, 250, 251, 252, 253, 254, 255}) {
+    const int32_t ci = pattern[x & 7];
+    EXPECT_EQ(pixel(*m, x, 10), ci != 0 ? colourOf(ci) : spriteColour(3)) << "x " << x;
   }
-  EXPECT_EQ(pixel(*m, 24, 10), spriteColour(3));  // sprite 1's last pixel
+  expectRun(10, 24, {3, 3, 3, 3, 3, 3, 3, 3, 3});  // no priority: sprites cover the tile
   // Sprite 1 collides with sprite 0 only where the tile is transparent.
   EXPECT_EQ(m->vdp.status & 0x20, 0x20);
+
   readStatusPort(*m);
   fillTile(*m, 1, {4, 4, 4, 4, 4, 4, 4, 4});
   renderLine(*m, 10);
   EXPECT_EQ(pixel(*m, 20, 10), colourOf(4));
+  EXPECT_EQ(pixel(*m, 252, 10), colourOf(4));
   EXPECT_EQ(m->vdp.status & 0x20, 0);
 }
 
@@ -342,19 +349,20 @@ TEST_F(SpriteTest, ZoomedSpritesDoubleEachPixel) {
   setSprite(*m, 1, 9, 255, 4);  // its first column falls at 255 and 256
   setSprite(*m, 2, 29, 100, 4);
   setSprite(*m, 3, 29, 101, 4);  // overlaps sprite 2 on every second pixel
-  endTable(4);
+  setSprite(*m, 4, 9, 253, 5);   // under sprite 1 at 255
+  endTable(5);
   fillFrame(*m, kOld);
   renderLine(*m, 11);
   expectRun(11, 20, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8});
   EXPECT_EQ(pixel(*m, 36, 11), colourOf(0));
-  EXPECT_EQ(pixel(*m, 254, 11), colourOf(0));
-  EXPECT_EQ(pixel(*m, 255, 11), spriteColour(1));
+  expectRun(11, 253, {9, 9, 1});
   EXPECT_EQ(pixel(*m, 0, 12), spriteColour(1));
   EXPECT_EQ(pixel(*m, 1, 12), colourOf(0));  // the background's own run-on
+  EXPECT_EQ(readStatusPort(*m) & 0x20, 0x20);
   renderLine(*m, 12);
   expectRun(12, 20, {8, 8, 7, 7});  // pattern row 1 from the third line
-  EXPECT_EQ(m->vdp.status & 0x20, 0);
 
+  readStatusPort(*m);
   renderLine(*m, 30);
   expectRun(30, 100, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8});
   EXPECT_EQ(m->vdp.status & 0x20, 0x20);
@@ -414,6 +422,14 @@ TEST_F(SpriteTest, EightPerLineLimitAndOverflow) {
     EXPECT_EQ(readStatusPort(*m) & 0x40, c.overflow);
     EXPECT_EQ(m->vdp.status & 0x40, 0);
   }
+
+  // Eight sprites ending at entry 63: there is no further entry to examine.
+  prepare(Edition::BrannockPlus);
+  m->layers.limitSprites = true;
+  for (int32_t i = 0; i < 64; ++i) setSprite(*m, i, i < 56 ? 100 : 9, 4 * (i - 56), 6);
+  renderLine(*m, 10);
+  EXPECT_EQ(pixel(*m, 4 * 7, 10), spriteColour(3));
+  EXPECT_EQ(m->vdp.status & 0x40, 0);
 
   // A sprite above the top edge counts although it is never drawn.
   prepare(Edition::BrannockPlus);
