@@ -1,0 +1,3 @@
+; Master System build of the demo cartridge.
+GAMEGEAR: equ 0
+        include 'demo.inc'
