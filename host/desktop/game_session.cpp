@@ -81,14 +81,8 @@ void installHostHooks(DesktopApp& app) {
   hooks.openWaveOut = [](void* context, Machine&) { openSoundDevice(appOf(context)); };
   hooks.nowMs = [](void*) { return hostMilliseconds(); };
   hooks.sleepMs = [](void*, int64_t milliseconds) { sleepMilliseconds(milliseconds); };
-  hooks.portAInputStep = [](void* context, Machine&) {
-    DesktopApp& app = appOf(context);
-    paddlePortStep(app.input);
-    rapidFireStepOne(app.input);
-  };
-  hooks.portBInputStep = [](void* context, Machine& machine) {
-    if (!machine.isGameGear) rapidFireStepTwo(appOf(context).input);
-  };
+  hooks.portAInputStep = [](void* context, Machine&) { portAInputSteps(appOf(context).input); };
+  hooks.portBInputStep = [](void* context, Machine&) { portBInputSteps(appOf(context).input); };
 }
 
 void loadGame(DesktopApp& app, const QString& chosenPath) {
