@@ -168,14 +168,60 @@ TEST(InputJoystick, GameGearIgnoresPlayerTwoJoystick) {
   EXPECT_EQ(rig.pauseInterrupts(), 0);
 }
 
-TEST(InputJoystick, SdlSourceWithoutDevicesReadsNothing) {
+// SDL's virtual joysticks stand in for devices plugged in and out of the test machine.
+TEST(InputJoystick, SdlSourceFollowsDevicesPluggedInAndOut) {
   JoystickSource source = openSdlJoysticks();
   if (!source.read) GTEST_SKIP() << "SDL's joystick part could not start here";
-  source.update(source.state);
   JoystickReading reading;
-  EXPECT_EQ(source.read(source.state, 0, reading), SDL_NumJoysticks() > 0);
-  EXPECT_FALSE(source.read(source.state, 2, reading));
-  EXPECT_FALSE(source.read(source.state, -1, reading));
+  source.update(source.state);
+  if (SDL_NumJoysticks() > 0) {
+    closeSdlJoysticks(source);
+    GTEST_SKIP() << "a real joystick is attached";
+  }
+  EXPECT_FALSE(source.read(source.state, 0, reading));
+
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* device = SDL_JoystickOpen(index);
+  ASSERT_NE(device, nullptr);
+  SDL_JoystickSetVirtualAxis(device, 0, -32768);
+  SDL_JoystickSetVirtualAxis(device, 1, 32767);
+  SDL_JoystickSetVirtualButton(device, 2, 1);   // button 3
+  SDL_JoystickSetVirtualButton(device, 11, 1);  // button 12
+  source.update(source.state);
+  ASSERT_TRUE(source.read(source.state, 0, reading));
+  EXPECT_EQ(reading.x, 0);
+  EXPECT_EQ(reading.y, 65535);
+  EXPECT_EQ(reading.buttons, 0x804u);
+  EXPECT_FALSE(source.read(source.state, 1, reading));  // only one device
+
+  // Through the poll: -16769 + 32768 = 15999 presses Left, 0 is centred.
+  auto machine = createMachine();
+  InputContext input(*machine);
+  input.joysticks = source;
+  input.bindings[0].joystickEnabled = -1;
+  SDL_JoystickSetVirtualAxis(device, 0, -16769);
+  SDL_JoystickSetVirtualAxis(device, 1, 0);
+  SDL_JoystickSetVirtualButton(device, 11, 0);
+  pollJoysticks(input);
+  EXPECT_EQ(machine->controllers.portDcValue, 0xFB & ~0x10);
+
+  // Unplugged: skipped from the next poll on, without a word.
+  SDL_JoystickClose(device);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+  source.update(source.state);
+  EXPECT_FALSE(source.read(source.state, 0, reading));
+  pollJoysticks(input);
+  EXPECT_EQ(machine->controllers.portDcValue, 0xEB);
+
+  // Plugged in again: picked up by the next poll.
+  const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 0);
+  ASSERT_GE(again, 0);
+  pollJoysticks(input);
+  EXPECT_EQ(machine->controllers.portDcValue, 0xFF);
+  EXPECT_TRUE(source.read(source.state, 0, reading));
+  SDL_JoystickDetachVirtual(again);
+
   closeSdlJoysticks(source);
   EXPECT_EQ(source.read, nullptr);
 }
