@@ -1,5 +1,6 @@
 #include "core/renderer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -17,11 +18,11 @@ constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
 }
 
 // Pattern bytes hold one bit plane of a tile row, pixel n at mask 0x80 >> n. The tables
-// turn a plane byte into eight packed 4-bit fields (pixel n in bits 4n..4n+3), so four
-// lookups ORed together, each shifted by its plane number, give a row's colour indices.
+// turn plane byte p into eight packed 4-bit fields (pixel n in bits 4n..4n+3) holding bit p
+// of each colour index, so ORing one lookup per plane gives a row's colour indices.
 struct PatternTables {
-  std::array<std::array<uint32_t, 256>, 2> expand{};             // [0] as stored, [1] mirrored
-  std::array<uint64_t, 256> expandZoomed{};                      // each pixel doubled: 16 fields
+  std::array<std::array<std::array<uint32_t, 256>, 4>, 2> expand{};  // [mirrored][plane]
+  std::array<std::array<uint64_t, 256>, 4> expandZoomed{};           // [plane], each pixel doubled
   std::array<uint64_t, 256> opaqueBytes{};                       // byte n = 1 where pixel n is set
   std::array<std::array<uint64_t, 256>, 2> opaqueBytesZoomed{};  // pixels 0-7, 8-15
   std::array<uint16_t, 256> opaquePair{};  // two packed fields to two 0/1 bytes
@@ -31,14 +32,17 @@ constexpr PatternTables makePatternTables() {
   PatternTables t{};
   for (uint32_t value = 0; value < 256; ++value) {
     for (uint32_t n = 0; n < 8; ++n) {
-      const bool set = value & (0x80u >> n);
-      if (set) {
-        t.expand[0][value] |= 1u << (4 * n);
-        t.expandZoomed[value] |= uint64_t{0x11} << (8 * n);
+      for (uint32_t plane = 0; plane < 4; ++plane) {
+        if (value & (0x80u >> n)) {
+          t.expand[0][plane][value] |= 1u << (4 * n + plane);
+          t.expandZoomed[plane][value] |= uint64_t{0x11} << (8 * n + plane);
+        }
+        if (value & (1u << n)) t.expand[1][plane][value] |= 1u << (4 * n + plane);
+      }
+      if (value & (0x80u >> n)) {
         t.opaqueBytes[value] |= uint64_t{1} << (8 * n);
         t.opaqueBytesZoomed[n / 4][value] |= uint64_t{0x0101} << (16 * (n % 4));
       }
-      if (value & (1u << n)) t.expand[1][value] |= 1u << (4 * n);
     }
     t.opaquePair[value] =
         static_cast<uint16_t>(((value & 0x0F) ? 0x0001 : 0) | ((value & 0xF0) ? 0x0100 : 0));
@@ -60,8 +64,10 @@ uint32_t byteFlagsToBits(uint64_t bytes) {
   return static_cast<uint32_t>((bytes * 0x0102040810204080ull) >> 56);
 }
 
-uint32_t patternRow(const uint8_t* row, const std::array<uint32_t, 256>& expand) {
-  return expand[row[0]] | expand[row[1]] << 1 | expand[row[2]] << 2 | expand[row[3]] << 3;
+using PlaneTables = std::array<std::array<uint32_t, 256>, 4>;
+
+uint32_t patternRow(const uint8_t* row, const PlaneTables& expand) {
+  return expand[0][row[0]] | expand[1][row[1]] | expand[2][row[2]] | expand[3][row[3]];
 }
 
 // Brings the two-pixel colour table up to date with cram; a palette change touches only
@@ -84,6 +90,23 @@ void refreshColourPairs(const Vdp& vdp, RendererLines& lines) {
   }
 }
 
+// What the high byte of a name-table entry selects: the plane tables (mirrored or not),
+// the palette, and the pattern row. patternXor holds tile bit 8 (pattern offset 0x2000)
+// and, for an upside-down tile, 28, which turns the offset of row r into that of row 7 - r.
+struct TileForm {
+  const PlaneTables* expand;
+  uint32_t patternXor;
+  uint32_t paletteOffset;  // into the colour pairs
+};
+
+constexpr std::array<TileForm, 256> kTileForms = [] {
+  std::array<TileForm, 256> forms{};
+  for (uint32_t h = 0; h < 256; ++h)
+    forms[h] = {&kPatterns.expand[(h >> 1) & 1], ((h & 1) << 13) | ((h & 4) ? 28u : 0u),
+                (h & 8) ? 256u : 0u};
+  return forms;
+}();
+
 struct BackgroundRow {
   const uint8_t* vram;
   const uint64_t* pairs;
@@ -93,42 +116,59 @@ struct BackgroundRow {
   int32_t startColumn;
 };
 
-// Draws tiles k = first..last-1 of a line whose name-table row and pattern row come from y.
+// Tiles k = first..first+count-1 from consecutive name-table entries (no wrap inside).
 template <bool kLayerShown>
-void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t nameRowAddress,
-               int32_t y) {
-  const uint8_t* names = r.vram + nameRowAddress;
-  const int32_t fineY = y & 7;
-  const int32_t rowOffset[2] = {fineY * 4, (7 - fineY) * 4};  // by vertical flip
-  for (int32_t k = first; k < last; ++k) {
-    const int32_t column = ((r.startColumn + k) & 31) * 2;
-    const uint32_t entry = names[column] | names[column + 1] << 8;
-    const uint8_t* pattern = r.vram + (entry & 0x1FF) * 32 + rowOffset[(entry >> 10) & 1];
-    uint32_t* out = r.out + 8 * k;
-    const bool priority = entry & 0x1000;
+void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, int32_t first,
+                 int32_t y) {
+  const uint8_t* const vram = r.vram;
+  const uint64_t* const pairs = r.pairs;
+  const uint64_t solid = r.solidPair;
+  const uint32_t rowOffset = static_cast<uint32_t>(y & 7) * 4;
+  uint32_t* out = r.out + 8 * first;
+  uint8_t* priority = r.priority + 8 * first;
+  for (const uint8_t* end = names + 2 * count; names != end; names += 2, out += 8, priority += 8) {
+    const uint32_t high = names[1];
+    const TileForm& form = kTileForms[high];
+    const bool hasPriority = high & 0x10;
     uint32_t indices = 0;
-    if (kLayerShown || priority) indices = patternRow(pattern, kPatterns.expand[(entry >> 9) & 1]);
+    if (kLayerShown || hasPriority) {
+      const uint8_t* pattern = vram + ((uint32_t{names[0]} << 5) | (rowOffset ^ form.patternXor));
+      indices = patternRow(pattern, *form.expand);
+    }
     if constexpr (kLayerShown) {
-      const uint64_t* pairs = r.pairs + ((entry >> 3) & 0x100);
-      store64(out, pairs[indices & 0xFF]);
-      store64(out + 2, pairs[(indices >> 8) & 0xFF]);
-      store64(out + 4, pairs[(indices >> 16) & 0xFF]);
-      store64(out + 6, pairs[indices >> 24]);
+      const uint64_t* palette = pairs + form.paletteOffset;
+      store64(out, palette[indices & 0xFF]);
+      store64(out + 2, palette[(indices >> 8) & 0xFF]);
+      store64(out + 4, palette[(indices >> 16) & 0xFF]);
+      store64(out + 6, palette[indices >> 24]);
     } else {
-      store64(out, r.solidPair);
-      store64(out + 2, r.solidPair);
-      store64(out + 4, r.solidPair);
-      store64(out + 6, r.solidPair);
+      store64(out, solid);
+      store64(out + 2, solid);
+      store64(out + 4, solid);
+      store64(out + 6, solid);
     }
     uint64_t hides = 0;
-    if (priority) {
+    if (hasPriority) {
       const auto& opaque = kPatterns.opaquePair;
       hides = uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
               uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 |
               uint64_t{opaque[indices >> 24]} << 48;
     }
-    store64(r.priority + 8 * k, hides);
+    store64(priority, hides);
   }
+}
+
+// Tiles k = first..last-1 of a line whose name-table row and pattern row come from y; the
+// name-table columns wrap from 31 to 0 at most once.
+template <bool kLayerShown>
+void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t nameRowAddress,
+               int32_t y) {
+  const uint8_t* names = r.vram + nameRowAddress;
+  const int32_t column = (r.startColumn + first) & 31;
+  const int32_t beforeWrap = std::min(last - first, 32 - column);
+  drawTileRun<kLayerShown>(r, names + column * 2, beforeWrap, first, y);
+  if (beforeWrap < last - first)
+    drawTileRun<kLayerShown>(r, names, last - first - beforeWrap, first + beforeWrap, y);
 }
 
 // 33 tiles from pixel fineX on: the last ones run past column 255 into the next row.
@@ -158,7 +198,6 @@ void drawBackground(Machine& machine, int32_t line, bool scrollLocks) {
   const auto rowAddress = [nameBase](int32_t v) { return nameBase + (v >> 3) * 64; };
 
   if (machine.layers.backgroundLayerEnabled) {
-    refreshColourPairs(vdp, machine.lines);
     row.pairs = machine.lines.colourPairs.data();
     drawTiles<true>(row, 0, 24, rowAddress(y), y);
     drawTiles<true>(row, 24, 33, rowAddress(rightY), rightY);
@@ -175,6 +214,7 @@ struct SpriteTarget {
   const uint8_t* priority;
   uint8_t* taken;           // spriteLine
   const uint32_t* colours;  // cram + 16
+  const uint64_t* pairs;    // the sprite palette's colour pairs
   int32_t* status;
   bool collisions;
 };
@@ -202,17 +242,33 @@ void drawSpriteSpan(const SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t 
     store64(t.taken + x, taken | draw);
   }
   uint32_t* out = t.out + x;
-  for (uint32_t bits = byteFlagsToBits(draw); bits != 0; bits &= bits - 1) {
-    const int n = std::countr_zero(bits);
-    out[n] = t.colours[(indices >> (4 * n)) & 15];
+  const uint32_t bits = byteFlagsToBits(draw);
+  if (bits == 0xFF) {
+    store64(out, t.pairs[indices & 0xFF]);
+    store64(out + 2, t.pairs[(indices >> 8) & 0xFF]);
+    store64(out + 4, t.pairs[(indices >> 16) & 0xFF]);
+    store64(out + 6, t.pairs[indices >> 24]);
+    return;
+  }
+  for (int32_t pair = 0; pair < 4; ++pair, out += 2) {
+    const uint32_t two = (bits >> (2 * pair)) & 3;
+    if (two == 0) continue;
+    const uint64_t colours = t.pairs[(indices >> (8 * pair)) & 0xFF];
+    if (two == 3) {
+      store64(out, colours);
+    } else if (two == 1) {
+      out[0] = static_cast<uint32_t>(colours);
+    } else {
+      out[1] = static_cast<uint32_t>(colours >> 32);
+    }
   }
 }
 
 void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool zoomed) {
   const uint32_t opaque = pattern[0] | pattern[1] | pattern[2] | pattern[3];
   if (opaque == 0) return;
-  const uint32_t indices = patternRow(pattern, kPatterns.expand[0]);
   if (!zoomed) {
+    const uint32_t indices = patternRow(pattern, kPatterns.expand[0]);
     if (x >= 0 && x <= kScreenWidth - 8) {
       drawSpriteSpan(t, x, kPatterns.opaqueBytes[opaque], indices);
       return;
@@ -223,10 +279,9 @@ void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool z
     }
     return;
   }
+  const auto& e = kPatterns.expandZoomed;
+  const uint64_t wide = e[0][pattern[0]] | e[1][pattern[1]] | e[2][pattern[2]] | e[3][pattern[3]];
   if (x >= 0 && x <= kScreenWidth - 16) {
-    const auto& e = kPatterns.expandZoomed;
-    const uint64_t wide =
-        e[pattern[0]] | e[pattern[1]] << 1 | e[pattern[2]] << 2 | e[pattern[3]] << 3;
     drawSpriteSpan(t, x, kPatterns.opaqueBytesZoomed[0][opaque], static_cast<uint32_t>(wide));
     drawSpriteSpan(t, x + 8, kPatterns.opaqueBytesZoomed[1][opaque],
                    static_cast<uint32_t>(wide >> 32));
@@ -235,7 +290,7 @@ void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool z
   // Near the edges: a doubled pixel starting at 255 puts its second half at 256, the first
   // cell of the next row.
   for (int32_t n = 0; n < 8 && x + 2 * n < kScreenWidth; ++n) {
-    const uint32_t ci = (indices >> (4 * n)) & 15;
+    const uint32_t ci = (wide >> (8 * n)) & 15;
     const int32_t px = x + 2 * n;
     if (px >= 0) drawSpritePixel(t, px, ci);
     if (px + 1 >= 0) drawSpritePixel(t, px + 1, ci);
@@ -270,6 +325,7 @@ void drawSprites(Machine& machine, int32_t line) {
   target.priority = machine.lines.priorityLine.data();
   target.taken = machine.lines.spriteLine.data();
   target.colours = vdp.cram.data() + 16;
+  target.pairs = machine.lines.colourPairs.data() + 256;
   target.status = &vdp.status;
   target.collisions = machine.rules->spriteCollision;
 
@@ -372,6 +428,7 @@ SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) 
 void renderLine(Machine& machine, int32_t line) {
   machine.lines.spriteLine.fill(0);
   if (displayShows(machine)) {
+    refreshColourPairs(machine.vdp, machine.lines);
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
     drawBackground(machine, line, !gameGearPass);
     if (machine.layers.spriteLayerEnabled) drawSprites(machine, line);

@@ -1,0 +1,72 @@
+// Time per renderLine on a busy picture: a scrolled background of mixed tiles, flips,
+// palettes and priorities, and ten sprites crossing every line drawn, plain and zoomed.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "core/machine.h"
+#include "core/video_fixture.h"
+
+namespace {
+
+using namespace video_fixture;
+
+std::unique_ptr<Machine> makeBusyMachine(bool zoomed) {
+  auto m = makeMachine();
+  std::mt19937 random(1234);
+  Vdp& vdp = m->vdp;
+  // Patterns for tiles 0..447 (the name table and sprite table sit above them).
+  for (int32_t address = 0; address < 448 * 32; ++address)
+    vdp.vram[address] = static_cast<uint8_t>(random());
+  for (int32_t row = 0; row < 28; ++row) {
+    for (int32_t column = 0; column < 32; ++column) {
+      const uint32_t r = random();
+      const int32_t flags = static_cast<int32_t>((r >> 16) & (kHFlip | kVFlip | kSpritePalette)) |
+                            (((r >> 24) & 7) == 0 ? kPriority : 0);
+      setName(*m, column, row, static_cast<int32_t>(r % 448), flags);
+    }
+  }
+  // Six bands of ten 8x16 sprites, one band under the next; the last four entries are off
+  // screen, so the whole table is scanned on every line.
+  const int32_t height = zoomed ? 32 : 16;
+  for (int32_t i = 0; i < 64; ++i) {
+    const int32_t y = i < 60 ? (i / 10) * height : 0xE0;
+    setSprite(*m, i, (y - 1) & 0xFF, static_cast<int32_t>(random() % 240),
+              static_cast<int32_t>(random() % 192));
+  }
+  vdp.registers[0] = 0x20;  // left columns blanked
+  vdp.registers[1] = zoomed ? 0x43 : 0x42;
+  vdp.registers[8] = 0x35;
+  vdp.registers[9] = 0x1C;
+  return m;
+}
+
+// The lines that the sprite bands cover: all 192 zoomed, the upper 96 plain.
+void BM_RenderLine(benchmark::State& state) {
+  const bool zoomed = state.range(0) != 0;
+  auto m = makeBusyMachine(zoomed);
+  const int32_t lastLine = zoomed ? 191 : 95;
+  int32_t line = 0;
+  for (auto _ : state) {
+    renderLine(*m, line);
+    line = line == lastLine ? 0 : line + 1;
+  }
+  benchmark::DoNotOptimize(m->frame.pixels.data());
+  state.SetItemsProcessed(state.iterations() * kScreenWidth);  // pixels
+}
+BENCHMARK(BM_RenderLine)->ArgName("zoomed")->Arg(0)->Arg(1);
+
+void BM_RenderLineBackgroundOnly(benchmark::State& state) {
+  auto m = makeBusyMachine(false);
+  m->layers.spriteLayerEnabled = false;
+  int32_t line = 0;
+  for (auto _ : state) {
+    renderLine(*m, line);
+    line = line == 191 ? 0 : line + 1;
+  }
+  benchmark::DoNotOptimize(m->frame.pixels.data());
+  state.SetItemsProcessed(state.iterations() * kScreenWidth);
+}
+BENCHMARK(BM_RenderLineBackgroundOnly);
+
+}  // namespace
