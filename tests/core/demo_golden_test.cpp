@@ -1,0 +1,147 @@
+// The team's demo cartridge run through the headless runner: known pictures
+// for scripted inputs, and the cartridge's own claims (size, banks, RAM check).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunOutput {
+  int status = -1;
+  std::string text;
+};
+
+// Each run is a fresh process: cartridge RAM lives as long as the process,
+// so sharing one would change the boot count the demo shows.
+RunOutput runRunner(const std::string& arguments) {
+  const std::string command = std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  RunOutput out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) out.text += buffer;
+  const int raw = pclose(pipe);
+  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+std::string cartridge(const std::string& name) { return std::string(MORVELL_CARTRIDGE_DIR) + "/" + name; }
+
+// The 16 hex digits after "hash=", or the whole output when there are none.
+std::string hashOf(const RunOutput& out) {
+  const auto at = out.text.find("hash=");
+  if (out.status != 0 || at == std::string::npos || out.text.size() < at + 21) return out.text;
+  return out.text.substr(at + 5, 16);
+}
+
+std::string runForHash(const std::string& game, int frames, const std::string& holds,
+                       const std::string& extra = "") {
+  return hashOf(runRunner("--frames " + std::to_string(frames) + " " + holds + " " + extra + " " + cartridge(game)));
+}
+
+fs::path failureFolder() {
+  const fs::path folder = fs::path(MORVELL_BIN_DIR).parent_path() / "demo-golden-failures";
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct GoldenCase {
+  const char* name;
+  const char* game;
+  int frames;
+  const char* holds;
+  const char* hash;
+};
+
+// Recorded from the pictures after checking them by eye.
+const GoldenCase kGoldenCases[] = {
+    {"sms_title", "demo.sms", 100, "", "1ab202e77ebb136d"},
+    {"sms_demo", "demo.sms", 300, "", "ae5309167f869165"},
+    {"sms_balls_collide", "demo.sms", 230, "", "30b5ea461cad9af1"},
+    {"sms_title_skipped", "demo.sms", 60, "--hold 20-21:2", "ac7dd8327748d625"},
+    {"sms_ship_moved", "demo.sms", 360, "--hold 200-280:right,down --hold 281-330:left,1", "8c6fceea150dca9d"},
+    {"sms_paused", "demo.sms", 400, "--hold 300-302:pause", "a9a11fcedaafa395"},
+    {"gg_title", "demo.gg", 100, "", "18eec4f3dfa6bb43"},
+    {"gg_demo", "demo.gg", 300, "", "a08cfc80290c20a4"},
+    {"gg_balls_collide", "demo.gg", 230, "", "64b1a0589111ca27"},
+    {"gg_ship_moved", "demo.gg", 360, "--hold 200-280:right,down --hold 281-330:left,1", "b8110438d3d419d3"},
+    {"gg_paused", "demo.gg", 400, "--hold 250-252:start --hold 300-302:start", "e96ce051fcd2e61b"},
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+class DemoGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(DemoGolden, LastFrameMatchesTheRecordedPicture) {
+  const GoldenCase& c = GetParam();
+  const std::string hash = runForHash(c.game, c.frames, c.holds);
+  if (hash == c.hash) return;
+  const fs::path png = failureFolder() / (std::string(c.name) + ".png");
+  runRunner("--frames " + std::to_string(c.frames) + " " + c.holds + " --png " + png.string() + " " +
+            cartridge(c.game));
+  ADD_FAILURE() << c.name << ": hash " << hash << ", expected " << c.hash << "; picture written to " << png;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DemoGolden, testing::ValuesIn(kGoldenCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+TEST(DemoBehaviour, PausingFreezesThePictureAndResumingCarriesOn) {
+  // Forty paused frames put the demo exactly forty frames behind.
+  EXPECT_EQ(runForHash("demo.sms", 420, "--hold 300-302:pause --hold 340-342:pause"),
+            runForHash("demo.sms", 380, ""));
+  EXPECT_EQ(runForHash("demo.gg", 420, "--hold 250-252:start --hold 300-302:start --hold 340-342:start"),
+            runForHash("demo.gg", 380, "--hold 250-252:start"));
+}
+
+TEST(DemoBehaviour, GameGearStartBeforeAnyReleaseDoesNotPause) {
+  // Start reads as held until it has been released once; that first press is not a press.
+  EXPECT_EQ(runForHash("demo.gg", 400, "--hold 300-302:start"), runForHash("demo.gg", 400, ""));
+  EXPECT_NE(runForHash("demo.gg", 400, "--hold 250-252:start --hold 300-302:start"),
+            runForHash("demo.gg", 400, ""));
+}
+
+TEST(DemoCartridge, ImagesAreBankedWithHeaderAndFarData) {
+  for (const char* name : {"demo.sms", "demo.gg"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> image = readFile(cartridge(name));
+    ASSERT_GE(image.size(), 64u * 1024);
+    EXPECT_EQ(image.size() % (16 * 1024), 0u);
+    EXPECT_EQ(std::string(image.begin() + 0x7FF0, image.begin() + 0x7FF8), "TMR SEGA");
+    // The tune lives in bank 3, the logo and sign message in bank 5.
+    EXPECT_EQ(std::string(image.begin() + 3 * 0x4000, image.begin() + 3 * 0x4000 + 5), "BANK3");
+    EXPECT_EQ(std::string(image.begin() + 5 * 0x4000, image.begin() + 5 * 0x4000 + 5), "BANK5");
+  }
+}
+
+TEST(DemoCartridge, CartridgeRamCheckPassesOnAFreshConsole) {
+  for (const char* name : {"demo.sms", "demo.gg"}) {
+    SCOPED_TRACE(name);
+    const fs::path dump = failureFolder().parent_path() /
+                          ("demo-memory-" + std::to_string(::getpid()) + "-" + name + ".bin");
+    const RunOutput out = runRunner("--frames 30 --dump-memory " + dump.string() + " " + cartridge(name));
+    ASSERT_EQ(out.status, 0) << out.text;
+    const std::vector<uint8_t> memory = readFile(dump);
+    fs::remove(dump);
+    ASSERT_EQ(memory.size(), 0x10000u);
+    EXPECT_EQ(memory[0xC000], 1) << "sram_result: 1 passed, 2 failed";
+    EXPECT_EQ(memory[0xC001], 1) << "boot count kept in cartridge RAM";
+  }
+}
+
+}  // namespace
