@@ -2,6 +2,7 @@
 // for scripted inputs, and the cartridge's own claims (size, banks, RAM check).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +127,33 @@ TEST(DemoCartridge, ImagesAreBankedWithHeaderAndFarData) {
     // The tune lives in bank 3, the logo and sign message in bank 5.
     EXPECT_EQ(std::string(image.begin() + 3 * 0x4000, image.begin() + 3 * 0x4000 + 5), "BANK3");
     EXPECT_EQ(std::string(image.begin() + 5 * 0x4000, image.begin() + 5 * 0x4000 + 5), "BANK5");
+  }
+}
+
+TEST(DemoCartridge, TunePlaysAndPausingSilencesIt) {
+  struct Script {
+    const char* game;
+    const char* holds;  // pauses at the end of frame 300
+  };
+  for (const Script& s : {Script{"demo.sms", "--hold 300-302:pause"},
+                          Script{"demo.gg", "--hold 250-252:start --hold 300-302:start"}}) {
+    SCOPED_TRACE(s.game);
+    const fs::path wav = failureFolder().parent_path() /
+                         ("demo-sound-" + std::to_string(::getpid()) + "-" + s.game + ".wav");
+    const RunOutput out = runRunner(std::string("--frames 400 ") + s.holds + " --wav " + wav.string() + " " +
+                                    cartridge(s.game));
+    ASSERT_EQ(out.status, 0) << out.text;
+    const std::vector<uint8_t> file = readFile(wav);
+    fs::remove(wav);
+    constexpr size_t kHeader = 44, kPerFrame = 882;
+    ASSERT_EQ(file.size(), kHeader + 400 * kPerFrame);
+    const auto frame = [&](int number) { return file.begin() + kHeader + (number - 1) * kPerFrame; };
+    // Playing: three tones and noise at changing levels give many sample values.
+    std::vector<bool> seen(256, false);
+    for (auto it = frame(100); it != frame(300); ++it) seen[*it] = true;
+    EXPECT_GE(std::count(seen.begin(), seen.end(), true), 8);
+    // Paused: every channel attenuated to silence.
+    EXPECT_EQ(std::count(frame(305), frame(401), 0), static_cast<long>(96 * kPerFrame));
   }
 }
 
