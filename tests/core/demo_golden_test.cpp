@@ -113,8 +113,10 @@ TEST(DemoBehaviour, PausingFreezesThePictureAndResumingCarriesOn) {
 TEST(DemoBehaviour, GameGearStartBeforeAnyReleaseDoesNotPause) {
   // Start reads as held until it has been released once; that first press is not a press.
   EXPECT_EQ(runForHash("demo.gg", 400, "--hold 300-302:start"), runForHash("demo.gg", 400, ""));
-  EXPECT_NE(runForHash("demo.gg", 400, "--hold 250-252:start --hold 300-302:start"),
-            runForHash("demo.gg", 400, ""));
+  const std::string paused = runForHash("demo.gg", 400, "--hold 250-252:start --hold 300-302:start");
+  EXPECT_NE(paused, runForHash("demo.gg", 400, ""));
+  // A press on the title pauses nothing, but its release still counts.
+  EXPECT_EQ(runForHash("demo.gg", 400, "--hold 100-102:start --hold 300-302:start"), paused);
 }
 
 TEST(DemoCartridge, ImagesAreBankedWithHeaderAndFarData) {
