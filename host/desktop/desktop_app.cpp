@@ -20,6 +20,7 @@ DesktopApp::DesktopApp(const DesktopEdition& edition, Machine& machine)
 DesktopApp::~DesktopApp() {
   // The console outlives the window: leave it calling nothing of ours.
   if (machine.host.context == this) machine.host = HostHooks{};
+  closeWaveOut(sound);
 }
 
 namespace {

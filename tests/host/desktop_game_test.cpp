@@ -267,19 +267,19 @@ TEST(DesktopGame, ScreenshotsTakeTheFirstFreeNumberAtTheShownSize) {
   QStringList written;
   QImage fullScreenShot;
   playGame(app, cartridgePath("demo.sms"), [&](int pass) {
-    if (pass == 10) written << saveScreenshot(app);
-    if (pass == 11) {
+    if (pass == 30) written << saveScreenshot(app);  // the demo's first frames are black
+    if (pass == 31) {
       onKeyUp(app, 123, 0);  // F12
       written << QDir(rig.folder("screenshots")).entryList({"demo (3).bmp"}, QDir::Files);
     }
-    if (pass == 12) {
+    if (pass == 32) {
       app.fullScreen->resize(1024, 768);
       toggleFullScreen(app);
       app.fullScreen->resize(1024, 768);
       written << saveScreenshot(app);
       toggleFullScreen(app);
     }
-    return pass < 12;
+    return pass < 32;
   });
   ASSERT_EQ(written.size(), 3);
   EXPECT_TRUE(written[0].endsWith("/folders/screenshots/demo (1).bmp"));
