@@ -117,7 +117,8 @@ struct BackgroundRow {
 };
 
 // Tiles k = first..first+count-1 from consecutive name-table entries (no wrap inside).
-template <bool kLayerShown>
+// kPriority false leaves priorityLine alone, for lines on which no sprite is drawn.
+template <bool kLayerShown, bool kPriority>
 void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, int32_t first,
                  int32_t y) {
   const uint8_t* const vram = r.vram;
@@ -129,7 +130,7 @@ void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, in
   for (const uint8_t* end = names + 2 * count; names != end; names += 2, out += 8, priority += 8) {
     const uint32_t high = names[1];
     const TileForm& form = kTileForms[high];
-    const bool hasPriority = high & 0x10;
+    const bool hasPriority = kPriority && (high & 0x10);
     uint32_t indices = 0;
     if (kLayerShown || hasPriority) {
       const uint8_t* pattern = vram + ((uint32_t{names[0]} << 5) | (rowOffset ^ form.patternXor));
@@ -147,32 +148,49 @@ void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, in
       store64(out + 4, solid);
       store64(out + 6, solid);
     }
-    uint64_t hides = 0;
-    if (hasPriority) {
-      const auto& opaque = kPatterns.opaquePair;
-      hides = uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
-              uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 |
-              uint64_t{opaque[indices >> 24]} << 48;
+    if constexpr (kPriority) {
+      uint64_t hides = 0;
+      if (hasPriority) {
+        const auto& opaque = kPatterns.opaquePair;
+        hides = uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
+                uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 |
+                uint64_t{opaque[indices >> 24]} << 48;
+      }
+      store64(priority, hides);
     }
-    store64(priority, hides);
   }
 }
 
 // Tiles k = first..last-1 of a line whose name-table row and pattern row come from y; the
 // name-table columns wrap from 31 to 0 at most once.
-template <bool kLayerShown>
+template <bool kLayerShown, bool kPriority>
 void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t nameRowAddress,
                int32_t y) {
   const uint8_t* names = r.vram + nameRowAddress;
   const int32_t column = (r.startColumn + first) & 31;
   const int32_t beforeWrap = std::min(last - first, 32 - column);
-  drawTileRun<kLayerShown>(r, names + column * 2, beforeWrap, first, y);
+  drawTileRun<kLayerShown, kPriority>(r, names + column * 2, beforeWrap, first, y);
   if (beforeWrap < last - first)
-    drawTileRun<kLayerShown>(r, names, last - first - beforeWrap, first + beforeWrap, y);
+    drawTileRun<kLayerShown, kPriority>(r, names, last - first - beforeWrap, first + beforeWrap, y);
 }
 
 // 33 tiles from pixel fineX on: the last ones run past column 255 into the next row.
-void drawBackground(Machine& machine, int32_t line, bool scrollLocks) {
+template <bool kLayerShown>
+void drawBackgroundTiles(const BackgroundRow& row, int32_t leftRowAddress, int32_t leftY,
+                         int32_t rightRowAddress, int32_t rightY, bool spritesFollow) {
+  if (spritesFollow) {
+    drawTiles<kLayerShown, true>(row, 0, 24, leftRowAddress, leftY);
+    drawTiles<kLayerShown, true>(row, 24, 33, rightRowAddress, rightY);
+    return;
+  }
+  // Only cells 0 to 6 of priorityLine outlive a line without sprites (every pass writes
+  // from fineX <= 7 on), and the first tile always covers those the line itself reaches.
+  drawTiles<kLayerShown, true>(row, 0, 1, leftRowAddress, leftY);
+  drawTiles<kLayerShown, false>(row, 1, 24, leftRowAddress, leftY);
+  drawTiles<kLayerShown, false>(row, 24, 33, rightRowAddress, rightY);
+}
+
+void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
   const int32_t nameBase = (reg[2] & 0x0E) << 10;
@@ -199,31 +217,31 @@ void drawBackground(Machine& machine, int32_t line, bool scrollLocks) {
 
   if (machine.layers.backgroundLayerEnabled) {
     row.pairs = machine.lines.colourPairs.data();
-    drawTiles<true>(row, 0, 24, rowAddress(y), y);
-    drawTiles<true>(row, 24, 33, rowAddress(rightY), rightY);
+    drawBackgroundTiles<true>(row, rowAddress(y), y, rowAddress(rightY), rightY, spritesFollow);
   } else {
     const uint32_t solid = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
     row.solidPair = uint64_t{solid} << 32 | solid;
-    drawTiles<false>(row, 0, 24, rowAddress(y), y);
-    drawTiles<false>(row, 24, 33, rowAddress(rightY), rightY);
+    drawBackgroundTiles<false>(row, rowAddress(y), y, rowAddress(rightY), rightY, spritesFollow);
   }
 }
 
+// Where sprite pixels go on the current line. Everything is copied out of the machine so
+// that the byte stores into the line buffers do not force reloads.
 struct SpriteTarget {
   uint32_t* out;  // frame cell of pixel 0 of the line
   const uint8_t* priority;
   uint8_t* taken;           // spriteLine
   const uint32_t* colours;  // cram + 16
   const uint64_t* pairs;    // the sprite palette's colour pairs
-  int32_t* status;
   bool collisions;
+  bool collided;
 };
 
-void drawSpritePixel(const SpriteTarget& t, int32_t x, uint32_t ci) {
+void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
   if (ci == 0 || t.priority[x]) return;
   if (t.collisions) {
     if (t.taken[x]) {
-      *t.status |= 0x20;  // the earlier sprite stays in front
+      t.collided = true;  // the earlier sprite stays in front
       return;
     }
     t.taken[x] = 1;
@@ -231,56 +249,67 @@ void drawSpritePixel(const SpriteTarget& t, int32_t x, uint32_t ci) {
   t.out[x] = t.colours[ci];
 }
 
-// Eight neighbouring pixels at x..x+7 (0 <= x <= 248), colour index of pixel n in field n.
-// Pixels of one sprite never overlap each other, so the tests can run on all eight at once.
-void drawSpriteSpan(const SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t indices) {
+// Eight neighbouring pixels at x..x+7 (0 <= x <= 248), colour index of pixel n in field n,
+// opaque: byte n is 1 where pixel n is not transparent. Pixels of one sprite never overlap
+// each other, so the tests can run on all eight at once.
+void drawSpriteSpan(SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t indices) {
   uint64_t draw = opaque & ~load64(t.priority + x);
   if (t.collisions) {
     const uint64_t taken = load64(t.taken + x);
-    if (draw & taken) *t.status |= 0x20;
+    if (draw & taken) t.collided = true;
     draw &= ~taken;
     store64(t.taken + x, taken | draw);
   }
   uint32_t* out = t.out + x;
+  const uint64_t* pairs = t.pairs;
+  const uint64_t c0 = pairs[indices & 0xFF];
+  const uint64_t c1 = pairs[(indices >> 8) & 0xFF];
+  const uint64_t c2 = pairs[(indices >> 16) & 0xFF];
+  const uint64_t c3 = pairs[indices >> 24];
   const uint32_t bits = byteFlagsToBits(draw);
   if (bits == 0xFF) {
-    store64(out, t.pairs[indices & 0xFF]);
-    store64(out + 2, t.pairs[(indices >> 8) & 0xFF]);
-    store64(out + 4, t.pairs[(indices >> 16) & 0xFF]);
-    store64(out + 6, t.pairs[indices >> 24]);
+    store64(out, c0);
+    store64(out + 2, c1);
+    store64(out + 4, c2);
+    store64(out + 6, c3);
     return;
   }
-  for (int32_t pair = 0; pair < 4; ++pair, out += 2) {
-    const uint32_t two = (bits >> (2 * pair)) & 3;
-    if (two == 0) continue;
-    const uint64_t colours = t.pairs[(indices >> (8 * pair)) & 0xFF];
-    if (two == 3) {
-      store64(out, colours);
-    } else if (two == 1) {
-      out[0] = static_cast<uint32_t>(colours);
-    } else {
-      out[1] = static_cast<uint32_t>(colours >> 32);
-    }
+  // Some pixels are transparent, hidden or taken: merge pairs into what is there.
+  static constexpr uint64_t kPairMask[4] = {0, 0xFFFFFFFFull, 0xFFFFFFFF00000000ull, ~0ull};
+  const auto merge = [out](int32_t pair, uint64_t colours, uint64_t mask) {
+    uint64_t old;
+    std::memcpy(&old, out + 2 * pair, 8);
+    store64(out + 2 * pair, old ^ ((old ^ colours) & mask));
+  };
+  merge(0, c0, kPairMask[bits & 3]);
+  merge(1, c1, kPairMask[(bits >> 2) & 3]);
+  merge(2, c2, kPairMask[(bits >> 4) & 3]);
+  merge(3, c3, kPairMask[bits >> 6]);
+}
+
+void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
+  const uint32_t p0 = pattern[0], p1 = pattern[1], p2 = pattern[2], p3 = pattern[3];
+  const uint32_t opaque = p0 | p1 | p2 | p3;
+  if (opaque == 0) return;
+  const PlaneTables& e = kPatterns.expand[0];
+  const uint32_t indices = e[0][p0] | e[1][p1] | e[2][p2] | e[3][p3];
+  if (x >= 0 && x <= kScreenWidth - 8) {
+    drawSpriteSpan(t, x, kPatterns.opaqueBytes[opaque], indices);
+    return;
+  }
+  for (int32_t n = 0; n < 8; ++n) {
+    const int32_t px = x + n;
+    if (px >= 0 && px < kScreenWidth) drawSpritePixel(t, px, (indices >> (4 * n)) & 15);
   }
 }
 
-void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool zoomed) {
-  const uint32_t opaque = pattern[0] | pattern[1] | pattern[2] | pattern[3];
+// Each pattern pixel n covers x + 2n and x + 2n + 1.
+void drawZoomedSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
+  const uint32_t p0 = pattern[0], p1 = pattern[1], p2 = pattern[2], p3 = pattern[3];
+  const uint32_t opaque = p0 | p1 | p2 | p3;
   if (opaque == 0) return;
-  if (!zoomed) {
-    const uint32_t indices = patternRow(pattern, kPatterns.expand[0]);
-    if (x >= 0 && x <= kScreenWidth - 8) {
-      drawSpriteSpan(t, x, kPatterns.opaqueBytes[opaque], indices);
-      return;
-    }
-    for (int32_t n = 0; n < 8; ++n) {
-      const int32_t px = x + n;
-      if (px >= 0 && px < kScreenWidth) drawSpritePixel(t, px, (indices >> (4 * n)) & 15);
-    }
-    return;
-  }
   const auto& e = kPatterns.expandZoomed;
-  const uint64_t wide = e[0][pattern[0]] | e[1][pattern[1]] | e[2][pattern[2]] | e[3][pattern[3]];
+  const uint64_t wide = e[0][p0] | e[1][p1] | e[2][p2] | e[3][p3];
   if (x >= 0 && x <= kScreenWidth - 16) {
     drawSpriteSpan(t, x, kPatterns.opaqueBytesZoomed[0][opaque], static_cast<uint32_t>(wide));
     drawSpriteSpan(t, x + 8, kPatterns.opaqueBytesZoomed[1][opaque],
@@ -297,16 +326,14 @@ void drawSprite(const SpriteTarget& t, const uint8_t* pattern, int32_t x, bool z
   }
 }
 
-void drawSprites(Machine& machine, int32_t line) {
+// The sprite entries drawn on this line, as a bit mask; sets the overflow flag when the
+// eight-per-line limit cuts the list.
+uint64_t findSprites(Machine& machine, int32_t line) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
-  const uint8_t* vram = vdp.vram.data();
-  const int32_t table = (reg[5] & 0x7E) << 7;
-  const bool tall = reg[1] & 0x02;
-  const bool zoomed = reg[1] & 0x01;
-  const int32_t height = (tall ? 16 : 8) << (zoomed ? 1 : 0);
-
-  const SpriteScan scan = scanSpriteTable(vram + table, line, height);
+  const uint8_t* const ys = vdp.vram.data() + ((reg[5] & 0x7E) << 7);
+  const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
+  const SpriteScan scan = scanSpriteTable(ys, line, height);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;
@@ -318,7 +345,17 @@ void drawSprites(Machine& machine, int32_t line) {
       visible &= (uint64_t{2} << eighth) - 1;
     }
   }
-  if (visible == 0) return;
+  return visible;
+}
+
+void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
+  Vdp& vdp = machine.vdp;
+  const auto& reg = vdp.registers;
+  const uint8_t* const vram = vdp.vram.data();
+  const uint8_t* const ys = vram + ((reg[5] & 0x7E) << 7);
+  const uint8_t* const attributes = ys + 128;  // x and tile of each entry
+  const bool tall = reg[1] & 0x02;
+  const bool zoomed = reg[1] & 0x01;
 
   SpriteTarget target{};
   target.out = machine.frame.pixels.data() + line * kScreenWidth;
@@ -326,21 +363,29 @@ void drawSprites(Machine& machine, int32_t line) {
   target.taken = machine.lines.spriteLine.data();
   target.colours = vdp.cram.data() + 16;
   target.pairs = machine.lines.colourPairs.data() + 256;
-  target.status = &vdp.status;
   target.collisions = machine.rules->spriteCollision;
+  target.collided = false;
+  // spriteLine starts empty on every line; only this pass reads it.
+  if (target.collisions) machine.lines.spriteLine.fill(0);
 
   const int32_t xShift = (reg[0] & 0x08) ? 8 : 0;
   const int32_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const int32_t tileMask = tall ? 0x1FE : 0x1FF;
+  const int32_t rowShift = zoomed ? 1 : 0;
   for (; visible != 0; visible &= visible - 1) {
     const int32_t i = std::countr_zero(visible);
-    int32_t y = vram[table + i] + 1;
-    if (y > 240) y -= 256;
-    const int32_t row = (line - y) >> (zoomed ? 1 : 0);
-    const int32_t x = vram[table + 128 + 2 * i] - xShift;
-    const int32_t tile = (vram[table + 129 + 2 * i] | tileHigh) & tileMask;
-    drawSprite(target, vram + tile * 32 + row * 4, x, zoomed);
+    // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
+    const int32_t row = ((line - 1 - ys[i]) & 0xFF) >> rowShift;
+    const int32_t x = attributes[2 * i] - xShift;
+    const int32_t tile = (attributes[2 * i + 1] | tileHigh) & tileMask;
+    const uint8_t* pattern = vram + tile * 32 + row * 4;
+    if (zoomed) {
+      drawZoomedSpriteRow(target, pattern, x);
+    } else {
+      drawSpriteRow(target, pattern, x);
+    }
   }
+  if (target.collided) vdp.status |= 0x20;
 }
 
 bool displayShows(const Machine& machine) {
@@ -426,12 +471,12 @@ SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) 
 #endif
 
 void renderLine(Machine& machine, int32_t line) {
-  machine.lines.spriteLine.fill(0);
   if (displayShows(machine)) {
     refreshColourPairs(machine.vdp, machine.lines);
+    const uint64_t sprites = machine.layers.spriteLayerEnabled ? findSprites(machine, line) : 0;
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
-    drawBackground(machine, line, !gameGearPass);
-    if (machine.layers.spriteLayerEnabled) drawSprites(machine, line);
+    drawBackground(machine, line, !gameGearPass, sprites != 0);
+    if (sprites != 0) drawSprites(machine, line, sprites);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)
     blankLeftColumns(machine, line);

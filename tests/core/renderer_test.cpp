@@ -343,6 +343,27 @@ TEST_F(SpriteTest, PriorityTilesHideSpritesOnlyOverTheirColouredPixels) {
   EXPECT_EQ(m->vdp.status & 0x20, 0);
 }
 
+// Cells left of fineX are not drawn by the line's own pass, so the priority flags there
+// are those of the line above, like the pixels that ran on from it.
+TEST_F(SpriteTest, PriorityLeftOfTheScrollComesFromTheLineAbove) {
+  fillTile(*m, 1, {4, 4, 4, 4, 4, 4, 4, 4});
+  for (bool aboveHasPriority : {true, false}) {
+    SCOPED_TRACE(aboveHasPriority ? "priority above" : "no priority above");
+    endTable(0);
+    m->vdp.registers[8] = 0;
+    setName(*m, 0, 1, 1, aboveHasPriority ? kPriority : 0);
+    renderLine(*m, 10);  // no sprites on this line
+    m->vdp.registers[8] = 5;
+    setName(*m, 0, 1, 1, kPriority);
+    setSprite(*m, 0, 10, 0, 6);
+    endTable(1);
+    renderLine(*m, 11);
+    for (int32_t x = 0; x < 5; ++x)
+      EXPECT_EQ(pixel(*m, x, 11), aboveHasPriority ? colourOf(4) : spriteColour(3)) << x;
+    for (int32_t x = 5; x < 8; ++x) EXPECT_EQ(pixel(*m, x, 11), colourOf(4)) << x;
+  }
+}
+
 TEST_F(SpriteTest, ZoomedSpritesDoubleEachPixel) {
   m->vdp.registers[1] = 0x41;
   setSprite(*m, 0, 9, 20, 4);   // zoomed rows: lines 10, 11 show pattern row 0
