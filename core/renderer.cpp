@@ -252,7 +252,8 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
 // Eight neighbouring pixels at x..x+7 (0 <= x <= 248), colour index of pixel n in field n,
 // opaque: byte n is 1 where pixel n is not transparent. Pixels of one sprite never overlap
 // each other, so the tests can run on all eight at once.
-void drawSpriteSpan(SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t indices) {
+[[gnu::always_inline]] inline void drawSpriteSpan(SpriteTarget& t, int32_t x, uint64_t opaque,
+                                                  uint32_t indices) {
   uint64_t draw = opaque & ~load64(t.priority + x);
   if (t.collisions) {
     const uint64_t taken = load64(t.taken + x);
@@ -402,7 +403,12 @@ void blankLeftColumns(Machine& machine, int32_t line) {
     return;
   const uint32_t backdrop = machine.vdp.cram[16 + (reg[7] & 0x0F)];
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
-  for (int x = 0; x < 9; ++x) out[x] = backdrop;
+  const uint64_t two = uint64_t{backdrop} << 32 | backdrop;
+  store64(out, two);
+  store64(out + 2, two);
+  store64(out + 4, two);
+  store64(out + 6, two);
+  out[8] = backdrop;
 }
 
 }  // namespace
