@@ -25,7 +25,7 @@ struct PatternTables {
   std::array<std::array<uint64_t, 256>, 4> expandZoomed{};           // [plane], each pixel doubled
   std::array<uint64_t, 256> opaqueBytes{};                       // byte n = 1 where pixel n is set
   std::array<std::array<uint64_t, 256>, 2> opaqueBytesZoomed{};  // pixels 0-7, 8-15
-  std::array<uint16_t, 256> opaquePair{};  // two packed fields to two 0/1 bytes
+  std::array<uint16_t, 256> opaquePair{};  // byte of two fields: 1 in byte n if field n != 0
 };
 
 constexpr PatternTables makePatternTables() {
@@ -183,8 +183,9 @@ void drawBackgroundTiles(const BackgroundRow& row, int32_t leftRowAddress, int32
     drawTiles<kLayerShown, true>(row, 24, 33, rightRowAddress, rightY);
     return;
   }
-  // Only cells 0 to 6 of priorityLine outlive a line without sprites (every pass writes
-  // from fineX <= 7 on), and the first tile always covers those the line itself reaches.
+  // With no sprites to read them, this line's flags matter only where a later line's
+  // pass does not overwrite them: below that line's fineX, so cells 0 to 6. The first
+  // tile covers all of those that this line writes.
   drawTiles<kLayerShown, true>(row, 0, 1, leftRowAddress, leftY);
   drawTiles<kLayerShown, false>(row, 1, 24, leftRowAddress, leftY);
   drawTiles<kLayerShown, false>(row, 24, 33, rightRowAddress, rightY);
