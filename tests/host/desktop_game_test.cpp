@@ -93,6 +93,45 @@ TEST(DesktopGame, ZipHoldingAGameLoadsItAndUnloadingClearsTheTemporaryFolder) {
   EXPECT_TRUE(QDir(rig.folder("temporary")).entryList(QDir::Files).isEmpty());
 }
 
+TEST(DesktopGame, LockedArchiveAsksForThePassword) {
+  if (QStandardPaths::findExecutable("zip").isEmpty()) GTEST_SKIP() << "zip is not installed";
+  struct Case {
+    const char* name;
+    QStringList answers;
+    bool loads;
+  } cases[] = {{"right password", {"secret"}, true},
+               {"cancelled", {""}, false},
+               {"wrong password", {"guess"}, false}};
+  for (const Case& c : cases) {
+    DesktopRig rig;
+    const QString work = rig.dir.path() + "/zips";
+    QDir().mkpath(work);
+    ASSERT_TRUE(QFile::copy(cartridgePath("demo.sms"), work + "/Locked.sms"));
+    ASSERT_EQ(QProcess::execute(
+                  "zip", {"-q", "-j", "-P", "secret", work + "/Locked.zip", work + "/Locked.sms"}),
+              0);
+    for (const QString& answer : c.answers) rig.script.inputAnswers.push_back(answer);
+    bool ran = false;
+    playGame(*rig.app, work + "/Locked.zip", [&](int) {
+      ran = rig.app->window->windowTitle() == "Morvell 3.2.1 - Locked" && !rig.machine->isGameGear;
+      return false;
+    });
+    EXPECT_EQ(ran, c.loads) << c.name;
+    ASSERT_GE(rig.script.asked.size(), 1u) << c.name;
+    EXPECT_EQ(rig.script.asked[0].kind, DialogKind::Input);
+    EXPECT_EQ(rig.script.asked[0].text, "Please Enter The Password!");
+    // A game left locked is not replaced by the archive run as a game: the load stops
+    // with a message (after a wrong password the prompt comes again, here cancelled).
+    if (!c.loads) {
+      EXPECT_EQ(rig.script.asked.back().kind, DialogKind::Message) << c.name;
+      EXPECT_EQ(rig.script.asked.back().title, "Morvell");
+      EXPECT_TRUE(rig.script.asked.back().text.contains("Locked.zip"));
+    } else {
+      EXPECT_EQ(rig.script.asked.size(), 1u);
+    }
+  }
+}
+
 TEST(DesktopGame, DamagedArchiveAbandonsTheLoadWithAMessage) {
   DesktopRig rig;
   const QString path = rig.dir.path() + "/Broken.zip";

@@ -1,8 +1,12 @@
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "desktop_test_support.h"
+#include "host/desktop/about_dialog.h"
 
 namespace {
 
@@ -169,6 +173,25 @@ TEST(DesktopWindow, ExitCommandFollowsTheSameRules) {
   EXPECT_FALSE(rig.app->exitRequested);
   rig.menus().quit->trigger();
   EXPECT_TRUE(rig.app->exitRequested);
+}
+
+TEST(DesktopWindow, AboutDialogShowsTheVersionAndOpensDownwardsOnMore) {
+  DesktopRig rig;
+  rig.app->window->show();
+  rig.menus().about->trigger();
+  AboutDialog& about = *rig.app->about;
+  EXPECT_TRUE(about.isVisible());
+  EXPECT_FALSE(about.isModal());
+  EXPECT_EQ(about.windowTitle(), "About");
+  const QLabel* label = about.findChild<QLabel*>("Label1");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().startsWith("Version: 3.2.1\nBuild Date: "));
+  const int closedHeight = about.height();
+  EXPECT_LT(closedHeight, about.description()->geometry().top());  // hidden below the edge
+  about.moreButton()->click();
+  EXPECT_FALSE(about.moreButton()->isEnabled());
+  EXPECT_GT(about.height(), about.description()->geometry().bottom());
+  EXPECT_GT(about.height(), closedHeight);
 }
 
 TEST(DesktopWindow, IdlePictureIsOurOwnDrawing) {
