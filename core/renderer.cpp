@@ -164,8 +164,8 @@ void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, in
 // Tiles k = first..last-1 of a line whose name-table row and pattern row come from y; the
 // name-table columns wrap from 31 to 0 at most once.
 template <bool kLayerShown, bool kPriority>
-void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t nameRowAddress,
-               int32_t y) {
+[[gnu::always_inline]] inline void drawTiles(const BackgroundRow& r, int32_t first, int32_t last,
+                                             int32_t nameRowAddress, int32_t y) {
   const uint8_t* names = r.vram + nameRowAddress;
   const int32_t column = (r.startColumn + first) & 31;
   const int32_t beforeWrap = std::min(last - first, 32 - column);
@@ -175,20 +175,33 @@ void drawTiles(const BackgroundRow& r, int32_t first, int32_t last, int32_t name
 }
 
 // 33 tiles from pixel fineX on: the last ones run past column 255 into the next row.
+// Tiles 24 to 32 take their rows from rightY, which differs from leftY only under the
+// right-hand scroll lock.
 template <bool kLayerShown>
-void drawBackgroundTiles(const BackgroundRow& row, int32_t leftRowAddress, int32_t leftY,
-                         int32_t rightRowAddress, int32_t rightY, bool spritesFollow) {
-  if (spritesFollow) {
-    drawTiles<kLayerShown, true>(row, 0, 24, leftRowAddress, leftY);
-    drawTiles<kLayerShown, true>(row, 24, 33, rightRowAddress, rightY);
-    return;
+void drawBackgroundTiles(const BackgroundRow& row, int32_t nameBase, int32_t leftY, int32_t rightY,
+                         bool spritesFollow) {
+  const auto rowAddress = [nameBase](int32_t y) { return nameBase + (y >> 3) * 64; };
+  // With no sprites to read them, this line's priority flags matter only where a later
+  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
+  // first tile covers all of those that this line writes.
+  int32_t first = 0;
+  if (!spritesFollow) {
+    drawTiles<kLayerShown, true>(row, 0, 1, rowAddress(leftY), leftY);
+    first = 1;
   }
-  // With no sprites to read them, this line's flags matter only where a later line's
-  // pass does not overwrite them: below that line's fineX, so cells 0 to 6. The first
-  // tile covers all of those that this line writes.
-  drawTiles<kLayerShown, true>(row, 0, 1, leftRowAddress, leftY);
-  drawTiles<kLayerShown, false>(row, 1, 24, leftRowAddress, leftY);
-  drawTiles<kLayerShown, false>(row, 24, 33, rightRowAddress, rightY);
+  const auto draw = [&](int32_t from, int32_t to, int32_t y) {
+    if (spritesFollow) {
+      drawTiles<kLayerShown, true>(row, from, to, rowAddress(y), y);
+    } else {
+      drawTiles<kLayerShown, false>(row, from, to, rowAddress(y), y);
+    }
+  };
+  if (leftY == rightY) {
+    draw(first, 33, leftY);
+  } else {
+    draw(first, 24, leftY);
+    draw(24, 33, rightY);
+  }
 }
 
 void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow) {
@@ -214,15 +227,14 @@ void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sprit
 
   const bool lockRight = scrollLocks && (reg[0] & 0x80);
   const int32_t rightY = lockRight ? line : y;
-  const auto rowAddress = [nameBase](int32_t v) { return nameBase + (v >> 3) * 64; };
 
   if (machine.layers.backgroundLayerEnabled) {
     row.pairs = machine.lines.colourPairs.data();
-    drawBackgroundTiles<true>(row, rowAddress(y), y, rowAddress(rightY), rightY, spritesFollow);
+    drawBackgroundTiles<true>(row, nameBase, y, rightY, spritesFollow);
   } else {
     const uint32_t solid = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
     row.solidPair = uint64_t{solid} << 32 | solid;
-    drawBackgroundTiles<false>(row, rowAddress(y), y, rowAddress(rightY), rightY, spritesFollow);
+    drawBackgroundTiles<false>(row, nameBase, y, rightY, spritesFollow);
   }
 }
 

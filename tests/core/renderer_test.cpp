@@ -183,9 +183,13 @@ TEST(RendererBackground, VerticalScrollWrapsAt224) {
 TEST(RendererBackground, ColourChangesShowOnTheNextLine) {
   auto m = makeMachine();
   fillTile(*m, 0, {1, 2, 1, 2, 1, 2, 1, 2});
+  setName(*m, 1, 0, 0, kSpritePalette);
   renderLine(*m, 0);
   m->vdp.cram[2] = 0xABCDEF;  // as a loaded state would, without a port write
+  m->vdp.cram[18] = 0x123123;
   renderLine(*m, 1);
+  EXPECT_EQ(pixel(*m, 8, 1), colourOf(17));
+  EXPECT_EQ(pixel(*m, 9, 1), 0x123123u);
   writeControlPort(*m, 0x01);
   writeControlPort(*m, 0xC0);
   writeDataPort(*m, 0x03);
