@@ -50,7 +50,11 @@ void startTimers(DesktopApp& app) {
   QObject::connect(app.timers[4], &QTimer::timeout, [&m] {
     if (m.running && !m.paused) keepScreenSaverOff();
   });
-  for (QTimer* timer : app.timers) timer->start();
+  // Timer1 acts only while a game is loaded, and loading starts it: a 1 ms timer ticking
+  // with nothing to do costs a few percent of a core. Timer3 and Timer4 count a movie's
+  // playing time and run only while one plays.
+  app.timers[1]->start();
+  app.timers[4]->start();
 }
 
 DisplayMode desktopSize(DesktopApp& app) {

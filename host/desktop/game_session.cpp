@@ -1,6 +1,7 @@
 // Loading and unloading games, and the calls the console makes into the program.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/frame_loop.h"
 #include "core/machine.h"
@@ -108,6 +109,7 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
   // A game loaded from inside another game's frame loop runs its own loop here; when it is
   // unloaded `running` is clear, so the outer loop ends too instead of resuming the old game.
   machine.running = -1;
+  app.timers[0]->start();
   runFrameLoop(machine);
 }
 
@@ -116,6 +118,7 @@ void unloadGame(DesktopApp& app) {
   resetMachine(machine);
   machine.running = 0;
   machine.paused = 0;
+  app.timers[0]->stop();
   deleteFilesInFolder(workingFolder(app, "\\folders\\temporary\\"));
   app.game.gameName.clear();
   machine.isGameGear = 0;
