@@ -35,7 +35,7 @@ bool extractArchive(DesktopApp& app, QString& path) {
   };
   const ZipExtractResult result = extractZipArchive(path, temporary, askPassword);
   if (!result.ok) {
-    showError(app, QStringLiteral("The archive %1 could not be extracted.\r\n\r\n%2")
+    showError(app, QStringLiteral("The archive %1 could not be extracted.\n\n%2")
                        .arg(QFileInfo(path).fileName(), result.errorText));
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 
 #include "core/machine.h"
 #include "host/desktop/desktop_app.h"
@@ -69,7 +70,11 @@ void toggleFullScreen(DesktopApp& app) {
     setDisplayMode(app.displayModes,
                    DisplayMode{app.settings.fullScreenWidth, app.settings.fullScreenHeight});
     QApplication::setOverrideCursor(Qt::BlankCursor);
-    // Whether or not the mode changed, the window covers the screen as it now is.
+    // Whether or not the mode changed, the window covers the screen as it now is. The
+    // geometry is set as well for desktops without a window manager to honour the request.
+    if (const QScreen* screen = app.window->screen()) {
+      app.fullScreen->setGeometry(screen->geometry());
+    }
     app.fullScreen->showFullScreen();
     app.fullScreen->placePicture();
     app.fullScreenActive = true;

@@ -103,6 +103,20 @@ moved=$(differing_pixels "$shots/demo (2).bmp" "$shots/demo (3).bmp")
 [ "$moved" != "0" ] || fail "the picture did not change after unpausing"
 echo "pause: identical while paused, $moved pixels changed after"
 
+# Esc: full screen. The virtual display refuses mode changes, and full screen still opens,
+# at the largest whole zoom that fits 1280 x 1024: a 1280 x 960 picture.
+key Escape
+wait_until 10 has_window "Morvell" || fail "Esc opened no full-screen window"
+shot 4
+size=$(identify -format '%wx%h' "$shots/demo (4).bmp")
+[ "$size" = "1280x960" ] || fail "full-screen screenshot is $size, expected 1280x960"
+key Escape
+wait_until 10 has_window "Morvell 3\\.2\\.1 - demo" || fail "Esc did not return to the window"
+has_window "Morvell" && fail "the full-screen window stayed open"
+timeout 5 xdotool mousemove --window "$window" 200 200
+timeout 5 xdotool windowfocus "$window"
+echo "full screen: $size picture, and back to the window"
+
 # The first close only unloads the game; the window stays, and nothing is written yet.
 "$close_request" "$window" || fail "could not send the close request"
 wait_until 10 has_window "Morvell 3\\.2\\.1" || fail "the window did not stay open without its game"
