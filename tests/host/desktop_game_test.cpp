@@ -293,6 +293,23 @@ TEST(DesktopGame, SoundSwitchClosesAndReopensTheDevice) {
   EXPECT_TRUE(rig.script.asked.empty());
 }
 
+TEST(DesktopGame, SoundDeviceThatCannotOpenIsReportedAndTheGameRunsSilent) {
+  const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "no-such-driver");
+  DesktopRig rig;
+  const int passes =
+      playGame(*rig.app, cartridgePath("demo.sms"), [](int pass) { return pass < 5; });
+  qputenv("SDL_AUDIODRIVER", driver);
+  EXPECT_EQ(passes, 5);
+  ASSERT_FALSE(rig.script.asked.empty());
+  const DialogRequest& message = rig.script.asked.front();
+  EXPECT_EQ(message.title, "Morvell");
+  EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+  EXPECT_TRUE(message.text.startsWith("error initialising waveout device.\n\n"))
+      << message.text.toStdString();
+  EXPECT_GT(message.text.size(), QString("error initialising waveout device.\n\n").size());
+}
+
 TEST(DesktopGame, ScreenshotsTakeTheFirstFreeNumberAtTheShownSize) {
   DesktopRig rig;
   DesktopApp& app = *rig.app;
