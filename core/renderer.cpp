@@ -75,6 +75,7 @@ uint32_t patternRow(const uint8_t* row, const PlaneTables& expand) {
 void refreshColourPairs(const Vdp& vdp, RendererLines& lines) {
   if (std::memcmp(vdp.cram.data(), lines.colourPairsSource.data(), 32 * sizeof(uint32_t)) == 0)
     return;
+  ++lines.colourVersion;
   for (int c = 0; c < 32; ++c) {
     const uint32_t colour = vdp.cram[c];
     if (colour == lines.colourPairsSource[c]) continue;
@@ -107,103 +108,99 @@ constexpr std::array<TileForm, 256> kTileForms = [] {
   return forms;
 }();
 
-struct BackgroundRow {
-  const uint8_t* vram;
-  const uint64_t* pairs;
-  uint32_t* out;       // frame cell of pixel fineX
-  uint8_t* priority;   // priorityLine cell of pixel fineX
-  uint64_t solidPair;  // two pixels of the substitute colour when the layer is off
-  int32_t startColumn;
-};
-
-// Tiles k = first..first+count-1 from consecutive name-table entries (no wrap inside).
-// kPriority false leaves priorityLine alone, for lines on which no sprite is drawn.
-template <bool kLayerShown, bool kPriority>
-void drawTileRun(const BackgroundRow& r, const uint8_t* names, int32_t count, int32_t first,
-                 int32_t y) {
-  const uint8_t* const vram = r.vram;
-  const uint64_t* const pairs = r.pairs;
-  const uint64_t solid = r.solidPair;
-  const uint32_t rowOffset = static_cast<uint32_t>(y & 7) * 4;
-  uint32_t* out = r.out + 8 * first;
-  uint8_t* priority = r.priority + 8 * first;
-  for (const uint8_t* end = names + 2 * count; names != end; names += 2, out += 8, priority += 8) {
-    const uint32_t high = names[1];
-    const TileForm& form = kTileForms[high];
-    const bool hasPriority = kPriority && (high & 0x10);
-    uint32_t indices = 0;
-    if (kLayerShown || hasPriority) {
-      const uint8_t* pattern = vram + ((uint32_t{names[0]} << 5) | (rowOffset ^ form.patternXor));
-      indices = patternRow(pattern, *form.expand);
-    }
-    if constexpr (kLayerShown) {
-      const uint64_t* palette = pairs + form.paletteOffset;
-      store64(out, palette[indices & 0xFF]);
-      store64(out + 2, palette[(indices >> 8) & 0xFF]);
-      store64(out + 4, palette[(indices >> 16) & 0xFF]);
-      store64(out + 6, palette[indices >> 24]);
-    } else {
-      store64(out, solid);
-      store64(out + 2, solid);
-      store64(out + 4, solid);
-      store64(out + 6, solid);
-    }
-    if constexpr (kPriority) {
-      uint64_t hides = 0;
-      if (hasPriority) {
-        const auto& opaque = kPatterns.opaquePair;
-        hides = uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
-                uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 |
-                uint64_t{opaque[indices >> 24]} << 48;
-      }
-      store64(priority, hides);
-    }
-  }
+uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
 }
 
-// Tiles k = first..last-1 of a line whose name-table row and pattern row come from y; the
-// name-table columns wrap from 31 to 0 at most once.
-template <bool kLayerShown, bool kPriority>
-[[gnu::always_inline]] inline void drawTiles(const BackgroundRow& r, int32_t first, int32_t last,
-                                             int32_t nameRowAddress, int32_t y) {
-  const uint8_t* names = r.vram + nameRowAddress;
-  const int32_t column = (r.startColumn + first) & 31;
-  const int32_t beforeWrap = std::min(last - first, 32 - column);
-  drawTileRun<kLayerShown, kPriority>(r, names + column * 2, beforeWrap, first, y);
-  if (beforeWrap < last - first)
-    drawTileRun<kLayerShown, kPriority>(r, names, last - first - beforeWrap, first + beforeWrap, y);
+// Priority flags of one tile row: byte n is 1 where pixel n has a non-zero colour index.
+uint64_t opaqueFlags(uint32_t indices) {
+  const auto& opaque = kPatterns.opaquePair;
+  return uint64_t{opaque[indices & 0xFF]} | uint64_t{opaque[(indices >> 8) & 0xFF]} << 16 |
+         uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 | uint64_t{opaque[indices >> 24]} << 48;
+}
+
+// Draws the 32 tiles of a name-table row at pattern row fineY into a cache entry,
+// remembering every byte read.
+void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, const uint64_t* pairs,
+                  int32_t nameRowAddress, int32_t fineY, uint32_t colourVersion) {
+  const uint8_t* const names = vram + nameRowAddress;
+  std::memcpy(row.names.data(), names, 64);
+  const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
+  uint32_t* out = row.pixels.data();
+  uint8_t* hides = row.hides.data();
+  for (int32_t j = 0; j < 32; ++j, out += 8, hides += 8) {
+    const uint32_t high = names[2 * j + 1];
+    const TileForm& form = kTileForms[high];
+    const uint32_t address = (uint32_t{names[2 * j]} << 5) | (rowOffset ^ form.patternXor);
+    row.patternAddresses[j] = static_cast<uint16_t>(address);
+    row.patternBytes[j] = load32(vram + address);
+    const uint32_t indices = patternRow(vram + address, *form.expand);
+    const uint64_t* palette = pairs + form.paletteOffset;
+    store64(out, palette[indices & 0xFF]);
+    store64(out + 2, palette[(indices >> 8) & 0xFF]);
+    store64(out + 4, palette[(indices >> 16) & 0xFF]);
+    store64(out + 6, palette[indices >> 24]);
+    store64(hides, (high & 0x10) ? opaqueFlags(indices) : 0);
+  }
+  row.valid = 1;
+  row.colourVersion = colourVersion;
+}
+
+// The cached row for these name-table bytes and this pattern row, drawn again if any byte
+// it was drawn from or any colour has changed since. The check is by content alone, so a
+// row of another name table with the same bytes serves as well.
+const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
+                                    int32_t fineY) {
+  BackgroundRowCache& row = lines.rowCache[((nameRowAddress >> 6) & 31) * 8 + fineY];
+  const uint8_t* const vram = vdp.vram.data();
+  bool holds = row.valid && row.colourVersion == lines.colourVersion &&
+               std::memcmp(row.names.data(), vram + nameRowAddress, 64) == 0;
+  for (int32_t j = 0; holds && j < 32; ++j)
+    holds = load32(vram + row.patternAddresses[j]) == row.patternBytes[j];
+  if (!holds)
+    fillRowCache(row, vram, lines.colourPairs.data(), nameRowAddress, fineY, lines.colourVersion);
+  return row;
+}
+
+// Copies count cells of a 256-cell unscrolled row, from cell start on, wrapping once.
+template <typename Cell>
+void copyWrapped(Cell* to, const Cell* row, int32_t start, int32_t count) {
+  const int32_t first = std::min(count, 256 - start);
+  std::memcpy(to, row + start, static_cast<size_t>(first) * sizeof(Cell));
+  std::memcpy(to + first, row, static_cast<size_t>(count - first) * sizeof(Cell));
+}
+
+// Tiles k = first..last-1 in the colour of the switched-off background layer; their
+// priority flags only where a sprite may read them (withPriority).
+void drawSolidTiles(const uint8_t* vram, const uint8_t* names, int32_t startColumn, int32_t fineY,
+                    int32_t first, int32_t last, uint32_t* out, uint8_t* priority, uint32_t colour,
+                    bool withPriority) {
+  const uint64_t two = uint64_t{colour} << 32 | colour;
+  const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
+  for (int32_t k = first; k < last; ++k) {
+    uint32_t* at = out + 8 * k;
+    store64(at, two);
+    store64(at + 2, two);
+    store64(at + 4, two);
+    store64(at + 6, two);
+    if (!withPriority) continue;
+    const int32_t column = ((startColumn + k) & 31) * 2;
+    const uint32_t high = names[column + 1];
+    uint64_t hides = 0;
+    if (high & 0x10) {
+      const TileForm& form = kTileForms[high];
+      const uint32_t address = (uint32_t{names[column]} << 5) | (rowOffset ^ form.patternXor);
+      hides = opaqueFlags(patternRow(vram + address, *form.expand));
+    }
+    store64(priority + 8 * k, hides);
+  }
 }
 
 // 33 tiles from pixel fineX on: the last ones run past column 255 into the next row.
-// Tiles 24 to 32 take their rows from rightY, which differs from leftY only under the
+// Tiles 24 to 32 take their rows from rightY, which differs from y only under the
 // right-hand scroll lock.
-template <bool kLayerShown>
-void drawBackgroundTiles(const BackgroundRow& row, int32_t nameBase, int32_t leftY, int32_t rightY,
-                         bool spritesFollow) {
-  const auto rowAddress = [nameBase](int32_t y) { return nameBase + (y >> 3) * 64; };
-  // With no sprites to read them, this line's priority flags matter only where a later
-  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
-  // first tile covers all of those that this line writes.
-  int32_t first = 0;
-  if (!spritesFollow) {
-    drawTiles<kLayerShown, true>(row, 0, 1, rowAddress(leftY), leftY);
-    first = 1;
-  }
-  const auto draw = [&](int32_t from, int32_t to, int32_t y) {
-    if (spritesFollow) {
-      drawTiles<kLayerShown, true>(row, from, to, rowAddress(y), y);
-    } else {
-      drawTiles<kLayerShown, false>(row, from, to, rowAddress(y), y);
-    }
-  };
-  if (leftY == rightY) {
-    draw(first, 33, leftY);
-  } else {
-    draw(first, 24, leftY);
-    draw(24, 33, rightY);
-  }
-}
-
 void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
@@ -218,24 +215,43 @@ void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sprit
     fineX = reg[8] & 7;
     startColumn = 32 - (reg[8] >> 3);
   }
+  const int32_t rightY = (scrollLocks && (reg[0] & 0x80)) ? line : y;
+  const auto rowAddress = [nameBase](int32_t v) { return nameBase + (v >> 3) * 64; };
 
-  BackgroundRow row{};
-  row.vram = vdp.vram.data();
-  row.out = machine.frame.pixels.data() + line * kScreenWidth + fineX;
-  row.priority = machine.lines.priorityLine.data() + fineX;
-  row.startColumn = startColumn;
+  uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth + fineX;
+  uint8_t* priority = machine.lines.priorityLine.data() + fineX;
+  // With no sprites to read them, this line's priority flags matter only where a later
+  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
+  // first tile covers all of those that this line writes.
+  const int32_t flagCount = spritesFollow ? 264 : 8;
 
-  const bool lockRight = scrollLocks && (reg[0] & 0x80);
-  const int32_t rightY = lockRight ? line : y;
-
-  if (machine.layers.backgroundLayerEnabled) {
-    row.pairs = machine.lines.colourPairs.data();
-    drawBackgroundTiles<true>(row, nameBase, y, rightY, spritesFollow);
-  } else {
-    const uint32_t solid = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
-    row.solidPair = uint64_t{solid} << 32 | solid;
-    drawBackgroundTiles<false>(row, nameBase, y, rightY, spritesFollow);
+  if (!machine.layers.backgroundLayerEnabled) {
+    const uint32_t colour = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
+    const uint8_t* vram = vdp.vram.data();
+    drawSolidTiles(vram, vram + rowAddress(y), startColumn, y & 7, 0, 24, out, priority, colour,
+                   spritesFollow);
+    drawSolidTiles(vram, vram + rowAddress(rightY), startColumn, rightY & 7, 24, 33, out, priority,
+                   colour, spritesFollow);
+    if (!spritesFollow)
+      drawSolidTiles(vram, vram + rowAddress(y), startColumn, y & 7, 0, 1, out, priority, colour,
+                     true);
+    return;
   }
+
+  // Cell 8k of the line is cell 8 * (startColumn + k) of the unscrolled row.
+  const int32_t start = (startColumn * 8) & 255;
+  const BackgroundRowCache& left = cachedRow(vdp, machine.lines, rowAddress(y), y & 7);
+  if (rightY == y) {
+    copyWrapped(out, left.pixels.data(), start, 264);
+    copyWrapped(priority, left.hides.data(), start, flagCount);
+    return;
+  }
+  copyWrapped(out, left.pixels.data(), start, 192);
+  copyWrapped(priority, left.hides.data(), start, std::min(flagCount, 192));
+  const BackgroundRowCache& right = cachedRow(vdp, machine.lines, rowAddress(rightY), rightY & 7);
+  const int32_t rightStart = (start + 192) & 255;
+  copyWrapped(out + 192, right.pixels.data(), rightStart, 72);
+  if (spritesFollow) copyWrapped(priority + 192, right.hides.data(), rightStart, 72);
 }
 
 // Where sprite pixels go on the current line. Everything is copied out of the machine so
@@ -488,6 +504,15 @@ SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) 
   return scanSpriteTableByEntry(yTable, line, height);
 }
 #endif
+
+void resetRendererLines(RendererLines& lines) {
+  lines.priorityLine.fill(0);
+  lines.spriteLine.fill(0);
+  lines.colourPairs.fill(0);
+  lines.colourPairsSource.fill(0);
+  lines.colourVersion = 0;
+  for (BackgroundRowCache& row : lines.rowCache) row.valid = 0;
+}
 
 void renderLine(Machine& machine, int32_t line) {
   if (displayShows(machine)) {

@@ -58,7 +58,7 @@ void resetVdp(Machine& machine) {
   vdp.frameInterruptPending = 0;
   machine.irqLine = 0;
   machine.frame.pixels.fill(0);
-  machine.lines = RendererLines{};
+  resetRendererLines(machine.lines);
 }
 
 void writeControlPort(Machine& machine, int32_t value) {

@@ -139,7 +139,7 @@ void randomiseRegisters(Machine& m, std::mt19937& random) {
   auto& reg = m.vdp.registers;
   reg[0] = static_cast<uint8_t>(random() & 0xE8);
   reg[1] = static_cast<uint8_t>((random() & 0x03) | ((random() % 8) ? 0x40 : 0));
-  reg[2] = static_cast<uint8_t>(random());
+  if (random() % 4 == 0) reg[2] = static_cast<uint8_t>(random());
   reg[5] = static_cast<uint8_t>(random());
   reg[6] = static_cast<uint8_t>(random() & 0x04);
   reg[7] = static_cast<uint8_t>(random());
@@ -174,9 +174,12 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
   m->isGameGear = GetParam().gameGear ? -1 : 0;
   resetVdp(*m);
   ModelOutput model;
-  for (int32_t frame = 0; frame < 40; ++frame) {
-    for (auto& byte : m->vdp.vram) byte = static_cast<uint8_t>(random() & random());
-    for (int32_t c = 0; c < 32; ++c) m->vdp.cram[c] = random() & 0xFFFFFF;
+  for (int32_t frame = 0; frame < 60; ++frame) {
+    // New video memory now and then; between those, frames that mostly repeat the last.
+    if (frame % 6 == 0) {
+      for (auto& byte : m->vdp.vram) byte = static_cast<uint8_t>(random() & random());
+      for (int32_t c = 0; c < 32; ++c) m->vdp.cram[c] = random() & 0xFFFFFF;
+    }
     randomiseRegisters(*m, random);
     randomiseSpriteTable(*m, random);
     m->layers.backgroundLayerEnabled = random() % 6 != 0;
@@ -187,10 +190,16 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
       // Raster effects: scroll, colour and table changes between lines.
       const uint32_t r = random();
       if (r % 16 == 0) m->vdp.registers[8] = static_cast<uint8_t>(random());
+      if (r % 16 == 7) m->vdp.registers[9] = static_cast<uint8_t>(random());
       if (r % 16 == 1) m->vdp.cram[random() % 32] = random() & 0xFFFFFF;
       if (r % 16 == 2) m->vdp.vram[random() % 0x4000] = static_cast<uint8_t>(random());
       if (r % 32 == 3) m->vdp.registers[1] ^= 0x40;
       if (r % 32 == 4) randomiseSpriteTable(*m, random);
+      if (r % 16 == 5) {
+        const int32_t nameBase = (m->vdp.registers[2] & 0x0E) << 10;
+        m->vdp.vram[nameBase + random() % (28 * 64)] = static_cast<uint8_t>(random());
+      }
+      if (r % 32 == 6) m->vdp.registers[2] = static_cast<uint8_t>(random());
       m->vdp.status = 0;
       model.status = 0;
       renderLine(*m, line);
