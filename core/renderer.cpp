@@ -121,46 +121,62 @@ uint64_t opaqueFlags(uint32_t indices) {
          uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 | uint64_t{opaque[indices >> 24]} << 48;
 }
 
-// Draws the 32 tiles of a name-table row at pattern row fineY into a cache entry,
+// Host colours of a cached row from its colour indices and the current colour pairs.
+void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint32_t colourVersion) {
+  uint32_t* out = row.pixels.data();
+  for (int32_t j = 0; j < 32; ++j, out += 8) {
+    const uint32_t indices = row.indices[j];
+    const uint64_t* palette = pairs + kTileForms[row.names[2 * j + 1]].paletteOffset;
+    store64(out, palette[indices & 0xFF]);
+    store64(out + 2, palette[(indices >> 8) & 0xFF]);
+    store64(out + 4, palette[(indices >> 16) & 0xFF]);
+    store64(out + 6, palette[indices >> 24]);
+  }
+  row.colourVersion = colourVersion;
+}
+
+// Decodes the 32 tiles of a name-table row at pattern row fineY into a cache entry,
 // remembering every byte read.
-void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, const uint64_t* pairs,
-                  int32_t nameRowAddress, int32_t fineY, uint32_t colourVersion) {
+void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, int32_t nameRowAddress,
+                  int32_t fineY) {
   const uint8_t* const names = vram + nameRowAddress;
   std::memcpy(row.names.data(), names, 64);
   const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
-  uint32_t* out = row.pixels.data();
   uint8_t* hides = row.hides.data();
-  for (int32_t j = 0; j < 32; ++j, out += 8, hides += 8) {
+  for (int32_t j = 0; j < 32; ++j, hides += 8) {
     const uint32_t high = names[2 * j + 1];
     const TileForm& form = kTileForms[high];
     const uint32_t address = (uint32_t{names[2 * j]} << 5) | (rowOffset ^ form.patternXor);
     row.patternAddresses[j] = static_cast<uint16_t>(address);
     row.patternBytes[j] = load32(vram + address);
     const uint32_t indices = patternRow(vram + address, *form.expand);
-    const uint64_t* palette = pairs + form.paletteOffset;
-    store64(out, palette[indices & 0xFF]);
-    store64(out + 2, palette[(indices >> 8) & 0xFF]);
-    store64(out + 4, palette[(indices >> 16) & 0xFF]);
-    store64(out + 6, palette[indices >> 24]);
+    row.indices[j] = indices;
     store64(hides, (high & 0x10) ? opaqueFlags(indices) : 0);
   }
   row.valid = 1;
-  row.colourVersion = colourVersion;
 }
 
-// The cached row for these name-table bytes and this pattern row, drawn again if any byte
-// it was drawn from or any colour has changed since. The check is by content alone, so a
-// row of another name table with the same bytes serves as well.
+// The cached row for these name-table bytes and this pattern row: decoded again if any
+// byte it was decoded from has changed, coloured again if any colour has. The check is by
+// content alone, so a row of another name table with the same bytes serves as well.
 const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
                                     int32_t fineY) {
   BackgroundRowCache& row = lines.rowCache[((nameRowAddress >> 6) & 31) * 8 + fineY];
   const uint8_t* const vram = vdp.vram.data();
-  bool holds = row.valid && row.colourVersion == lines.colourVersion &&
-               std::memcmp(row.names.data(), vram + nameRowAddress, 64) == 0;
-  for (int32_t j = 0; holds && j < 32; ++j)
-    holds = load32(vram + row.patternAddresses[j]) == row.patternBytes[j];
-  if (!holds)
-    fillRowCache(row, vram, lines.colourPairs.data(), nameRowAddress, fineY, lines.colourVersion);
+  bool holds = row.valid && std::memcmp(row.names.data(), vram + nameRowAddress, 64) == 0;
+  if (holds) {
+    uint32_t changed = 0;
+    for (int32_t j = 0; j < 32; j += 4) {
+      changed |= load32(vram + row.patternAddresses[j]) ^ row.patternBytes[j];
+      changed |= load32(vram + row.patternAddresses[j + 1]) ^ row.patternBytes[j + 1];
+      changed |= load32(vram + row.patternAddresses[j + 2]) ^ row.patternBytes[j + 2];
+      changed |= load32(vram + row.patternAddresses[j + 3]) ^ row.patternBytes[j + 3];
+    }
+    holds = changed == 0;
+  }
+  if (!holds) fillRowCache(row, vram, nameRowAddress, fineY);
+  if (!holds || row.colourVersion != lines.colourVersion)
+    colourRowCache(row, lines.colourPairs.data(), lines.colourVersion);
   return row;
 }
 

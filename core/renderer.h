@@ -22,6 +22,7 @@ struct BackgroundRowCache {
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};
   std::array<uint32_t, 32> patternBytes{};  // the four plane bytes at each address
+  std::array<uint32_t, 32> indices{};       // colour indices of tile j, pixel n in bits 4n..
   std::array<uint32_t, 256> pixels{};
   std::array<uint8_t, 256> hides{};  // the priority flags of the background pass
 };
