@@ -1,5 +1,7 @@
 // Time per renderLine on a busy picture: a scrolled background of mixed tiles, flips,
 // palettes and priorities, and ten sprites crossing every line drawn, plain and zoomed.
+// The picture repeats from frame to frame, as a still or smoothly scrolled screen does;
+// the background-only cases also measure rows that change under every line.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -56,17 +58,28 @@ void BM_RenderLine(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLine)->ArgName("zoomed")->Arg(0)->Arg(1);
 
+// Background alone, with the rows unchanged from frame to frame (arg 0), a colour changed
+// before every line as raster effects do (arg 1), or a name-table entry of the line's row
+// changed before every line (arg 2).
 void BM_RenderLineBackgroundOnly(benchmark::State& state) {
+  const int64_t change = state.range(0);
   auto m = makeBusyMachine(false);
   m->layers.spriteLayerEnabled = false;
   int32_t line = 0;
+  uint8_t counter = 0;
   for (auto _ : state) {
+    ++counter;
+    if (change == 1) m->vdp.cram[1] = counter;
+    if (change == 2) {
+      const int32_t row = ((line + m->vdp.registers[9]) % 224) / 8;
+      m->vdp.vram[kNameTable + row * 64 + 2 * (counter & 31)] = counter;
+    }
     renderLine(*m, line);
     line = line == 191 ? 0 : line + 1;
   }
   benchmark::DoNotOptimize(m->frame.pixels.data());
   state.SetItemsProcessed(state.iterations() * kScreenWidth);
 }
-BENCHMARK(BM_RenderLineBackgroundOnly);
+BENCHMARK(BM_RenderLineBackgroundOnly)->ArgName("change")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
