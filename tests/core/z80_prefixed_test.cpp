@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -141,13 +143,70 @@ TEST(Z80Ed, RefreshRegister) {
   EXPECT_EQ(counting.cpu.a, 0x83);
 }
 
-TEST(Z80Ed, LdAIShowsIff2) {
-  Z80Rig rig({0xED, 0x47, 0xED, 0x57});  // LD I,A; LD A,I
-  rig.cpu.a = 0x00;
+TEST(Z80Ed, InterruptVectorRegister) {
+  Z80Rig rig({0xED, 0x47, 0xED, 0x57, 0xED, 0x57});  // LD I,A; LD A,I; LD A,I
+  rig.cpu.a = 0xA8;
   rig.cpu.iff2 = kTrue;
-  rig.setF(kFlagC | kFlagH | kFlagN);
-  EXPECT_EQ(rig.steps(2), 18);
-  EXPECT_EQ(rig.f(), kFlagZ | kFlagPV | kFlagC);
+  EXPECT_EQ(rig.step(), 9);
+  EXPECT_EQ(rig.cpu.i, 0xA8);
+  rig.cpu.a = 0x00;
+  rig.setF(kFlagC | kFlagH | kFlagN | kFlagZ);
+  EXPECT_EQ(rig.step(), 9);
+  EXPECT_EQ(rig.cpu.a, 0xA8);
+  EXPECT_EQ(rig.f(), kFlagS | kFlag5 | kFlag3 | kFlagPV | kFlagC);
+  rig.cpu.i = 0x00;
+  rig.cpu.iff2 = kFalse;
+  rig.step();
+  EXPECT_EQ(rig.f(), kFlagZ | kFlagC);
+}
+
+// Every register and pair code of the ED group reaches the register it names.
+TEST(Z80Ed, RegisterAndPairCodes) {
+  for (int code = 0; code < 8; ++code) {
+    if (code == 6) continue;
+    Z80Rig in({0xED, 0x40 | (code << 3), 0xED, 0x41 | (code << 3)});  // IN r,(C); OUT (C),r
+    setDistinctRegisters(in.cpu);
+    in.bus.portInput[0x22] = 0xC4;
+    int32_t want[8];
+    for (int c = 0; c < 8; ++c) want[c] = registerByCode(in.cpu, c);
+    want[code] = 0xC4;
+    const int32_t port = code == 1 ? 0xC4 : 0x22;  // IN C,(C) changes the port for the OUT
+    EXPECT_EQ(in.steps(2), 24);
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(registerByCode(in.cpu, c), want[c]) << code << " " << c;
+    EXPECT_EQ(in.bus.portWrites, (std::vector<FlatBus::Access>{{port, 0xC4}})) << code;
+  }
+
+  for (int pair = 0; pair < 4; ++pair) {
+    // LD (C000h),rr; LD rr,(C002h); ADC HL,rr; SBC HL,rr
+    Z80Rig rig({0xED, 0x43 | (pair << 4), 0x00, 0xC0, 0xED, 0x4B | (pair << 4), 0x02, 0xC0, 0xED,
+                0x4A | (pair << 4), 0xED, 0x42 | (pair << 4)});
+    Z80Cpu& cpu = rig.cpu;
+    setDistinctRegisters(cpu);
+    cpu.sp = 0x0123;
+    loadBytes(rig.bus, 0xC002, {0x21, 0x03});
+    const int32_t pairs[4] = {0x1122, 0x3344, 0x5566, 0x0123};
+    EXPECT_EQ(rig.step(), 20);
+    EXPECT_EQ(rig.bus.memory[0xC000] | (rig.bus.memory[0xC001] << 8), pairs[pair]) << pair;
+    EXPECT_EQ(rig.step(), 20);
+    const int32_t loaded[4] = {getBc(cpu), cpu.de, cpu.hl, cpu.sp};
+    EXPECT_EQ(loaded[pair], 0x0321) << pair;
+    const int32_t hl = cpu.hl;
+    const int32_t operand = pair == 2 ? hl : 0x0321;
+    EXPECT_EQ(rig.step(), 15);
+    EXPECT_EQ(cpu.hl, (hl + operand) & 0xFFFF) << pair;
+    cpu.hl = 0x8000;
+    cpu.flagC = 0;
+    EXPECT_EQ(rig.step(), 15);
+    EXPECT_EQ(cpu.hl, pair == 2 ? 0 : 0x8000 - 0x0321) << pair;
+  }
+
+  const int32_t modes[8] = {0, 0, 1, 2, 0, 0, 1, 2};
+  for (int n = 0; n < 8; ++n) {
+    Z80Rig im({0xED, 0x46 | (n << 3)});
+    im.cpu.interruptMode = 3;
+    EXPECT_EQ(im.step(), 8);
+    EXPECT_EQ(im.cpu.interruptMode, modes[n]) << n;
+  }
 }
 
 TEST(Z80Ed, PortTransfersByC) {
@@ -404,6 +463,83 @@ TEST(Z80Block, OtirAndInirCountB) {
 }
 
 // --- DD and FD ---
+
+// After DD or FD, H and L mean the index halves unless the instruction also names
+// (IX+d), and (HL) means (IX+d); codes without an indexed form run unprefixed after a
+// 4-state prefix. One model covers INC, DEC and LD r,n, the LD block and the ALU block.
+TEST(Z80Indexed, OperandsFollowTheIndexRules) {
+  constexpr int32_t kIndex = 0xC0A8, kAddress = 0xC0AD;
+  for (const int prefix : {0xDD, 0xFD}) {
+    for (int op = 0x04; op < 0xC0; ++op) {
+      const bool incDecLd = op < 0x40 && (op & 7) >= 4 && (op & 7) <= 6;
+      if (!incDecLd && (op < 0x40 || op == 0x76)) continue;
+      const int dst = op < 0x80 ? (op >> 3) & 7 : 7;
+      const int src = op < 0x40 ? dst : op & 7;
+      const bool memory = src == 6 || dst == 6;
+      const bool half = !memory && (src == 4 || src == 5 || dst == 4 || dst == 5);
+
+      std::vector<int32_t> program = {prefix, op};
+      if (memory) program.push_back(0x05);
+      if (incDecLd && (op & 7) == 6) program.push_back(0x5A);
+      Z80Rig rig;
+      for (size_t n = 0; n < program.size(); ++n) rig.bus.memory[n] = program[n];
+      setDistinctRegisters(rig.cpu);
+      (prefix == 0xDD ? rig.cpu.ix : rig.cpu.iy) = kIndex;
+      rig.bus.memory[kAddress] = 0x99;
+      rig.setF(0x01);
+
+      // Slots: B, C, D, E, H, L, A, IXh, IXl, (IX+d).
+      int32_t slots[10] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0xC0, 0xA8, 0x99};
+      const auto slotOf = [&](int code) {
+        if (code == 6) return 9;
+        if (code == 7) return 6;
+        if (!memory && code == 4) return 7;
+        if (!memory && code == 5) return 8;
+        return code;
+      };
+      int32_t want[10];
+      std::copy(std::begin(slots), std::end(slots), want);
+      int32_t aluOperand = -1;
+      if (op < 0x40) {
+        const int32_t v = slots[slotOf(dst)];
+        want[slotOf(dst)] = (op & 7) == 4 ? (v + 1) & 0xFF : (op & 7) == 5 ? (v - 1) & 0xFF : 0x5A;
+      } else if (op < 0x80) {
+        want[slotOf(dst)] = slots[slotOf(src)];
+      } else {
+        aluOperand = slots[slotOf(src)];
+      }
+
+      int cost = 0;
+      for (int n = 0; n < 3 && rig.cpu.pc < static_cast<int32_t>(program.size()); ++n) {
+        cost += rig.step();
+      }
+      const int32_t index = prefix == 0xDD ? rig.cpu.ix : rig.cpu.iy;
+      const int32_t got[10] = {rig.cpu.b,       rig.cpu.c,
+                               rig.cpu.de >> 8, rig.cpu.de & 0xFF,
+                               rig.cpu.hl >> 8, rig.cpu.hl & 0xFF,
+                               rig.cpu.a,       index >> 8,
+                               index & 0xFF,    rig.bus.memory[kAddress]};
+      if (aluOperand >= 0) {
+        Z80Rig immediate({0xC6 | (op & 0x38), aluOperand});
+        immediate.cpu.a = 0x77;
+        immediate.setF(0x01);
+        immediate.step();
+        want[6] = immediate.cpu.a;
+        EXPECT_EQ(rig.f(), immediate.f()) << prefix << " " << op;
+      }
+      for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(got[n], want[n]) << prefix << " " << op << " slot " << n;
+      EXPECT_EQ(prefix == 0xDD ? rig.cpu.iy : rig.cpu.ix, 0) << prefix << " " << op;
+      EXPECT_EQ(rig.cpu.pc, static_cast<int32_t>(program.size())) << prefix << " " << op;
+
+      const bool ldN = incDecLd && (op & 7) == 6;
+      const bool incDec = incDecLd && !ldN;
+      const int plain = ldN ? 7 : 4;
+      const int wantCost = memory ? (incDec ? 23 : 19) : half ? (ldN ? 11 : 9) : 4 + plain;
+      EXPECT_EQ(cost, wantCost) << prefix << " " << op;
+    }
+  }
+}
 
 TEST(Z80Indexed, UnindexedCodesFallBackToThePlainOpcode) {
   // The codes that have an indexed form; every other byte after DD runs as itself.

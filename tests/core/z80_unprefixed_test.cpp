@@ -187,12 +187,23 @@ TEST(Z80Unprefixed, SixteenBitArithmetic) {
   EXPECT_EQ(add.cpu.hl, 0x0000);
   EXPECT_EQ(add.f(), kFlagS | kFlagZ | kFlagPV | kFlagH | kFlagC);
 
-  Z80Rig addSp({0x39});
-  addSp.cpu.hl = 0x0001;
-  addSp.cpu.sp = 0x2800;
-  addSp.step();
-  EXPECT_EQ(addSp.cpu.hl, 0x2801);
-  EXPECT_EQ(addSp.f(), kFlag5 | kFlag3);
+  struct AddCase {
+    int32_t x, y, r, f;
+  };
+  const AddCase adds[] = {
+      {0x0001, 0x2800, 0x2801, kFlag5 | kFlag3},
+      {0x0400, 0x0400, 0x0800, kFlag3},  // carry into bit 11 only: H stays clear
+      {0x0800, 0x0800, 0x1000, kFlagH},
+      {0xFFFF, 0x0001, 0x0000, kFlagH | kFlagC},
+  };
+  for (const AddCase& c : adds) {
+    Z80Rig addSp({0x39});  // ADD HL,SP
+    addSp.cpu.hl = c.x;
+    addSp.cpu.sp = c.y;
+    addSp.step();
+    EXPECT_EQ(addSp.cpu.hl, c.r) << c.x << " + " << c.y;
+    EXPECT_EQ(addSp.f(), c.f) << c.x << " + " << c.y;
+  }
 
   // INC and DEC of every pair wrap and touch no flag; BC carries between its halves.
   Z80Rig wrap({0x03, 0x13, 0x23, 0x33, 0x0B, 0x0B});
@@ -296,6 +307,18 @@ TEST(Z80Unprefixed, CallsReturnsAndRestarts) {
   rig.step();
   EXPECT_EQ(rig.cpu.pc, 0x0003);
   EXPECT_EQ(rig.cpu.sp, 0xD000);
+}
+
+TEST(Z80Unprefixed, RestartsJumpToTheirPage) {
+  for (int p = 0; p < 8; ++p) {
+    Z80Rig rig;
+    rig.cpu.pc = 0x1234;
+    rig.bus.memory[0x1234] = 0xC7 | (p << 3);
+    EXPECT_EQ(rig.step(), 11);
+    EXPECT_EQ(rig.cpu.pc, p * 8);
+    EXPECT_EQ(rig.bus.memory[0xDFEE], 0x35);
+    EXPECT_EQ(rig.bus.memory[0xDFEF], 0x12);
+  }
 }
 
 TEST(Z80Unprefixed, ConditionalJumpsSkipTheirOperands) {
