@@ -135,15 +135,16 @@ void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint32_t col
   row.colourVersion = colourVersion;
 }
 
-// Decodes the 32 tiles of a name-table row at pattern row fineY into a cache entry,
-// remembering every byte read.
+// Decodes and colours the 32 tiles of a name-table row at pattern row fineY into a cache
+// entry, remembering every byte read.
 void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, int32_t nameRowAddress,
-                  int32_t fineY) {
+                  int32_t fineY, const uint64_t* pairs, uint32_t colourVersion) {
   const uint8_t* const names = vram + nameRowAddress;
   std::memcpy(row.names.data(), names, 64);
   const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
+  uint32_t* out = row.pixels.data();
   uint8_t* hides = row.hides.data();
-  for (int32_t j = 0; j < 32; ++j, hides += 8) {
+  for (int32_t j = 0; j < 32; ++j, out += 8, hides += 8) {
     const uint32_t high = names[2 * j + 1];
     const TileForm& form = kTileForms[high];
     const uint32_t address = (uint32_t{names[2 * j]} << 5) | (rowOffset ^ form.patternXor);
@@ -151,9 +152,15 @@ void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, int32_t nameRowA
     row.patternBytes[j] = load32(vram + address);
     const uint32_t indices = patternRow(vram + address, *form.expand);
     row.indices[j] = indices;
+    const uint64_t* palette = pairs + form.paletteOffset;
+    store64(out, palette[indices & 0xFF]);
+    store64(out + 2, palette[(indices >> 8) & 0xFF]);
+    store64(out + 4, palette[(indices >> 16) & 0xFF]);
+    store64(out + 6, palette[indices >> 24]);
     store64(hides, (high & 0x10) ? opaqueFlags(indices) : 0);
   }
   row.valid = 1;
+  row.colourVersion = colourVersion;
 }
 
 // The cached row for these name-table bytes and this pattern row: decoded again if any
@@ -174,9 +181,11 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     }
     holds = changed == 0;
   }
-  if (!holds) fillRowCache(row, vram, nameRowAddress, fineY);
-  if (!holds || row.colourVersion != lines.colourVersion)
+  if (!holds) {
+    fillRowCache(row, vram, nameRowAddress, fineY, lines.colourPairs.data(), lines.colourVersion);
+  } else if (row.colourVersion != lines.colourVersion) {
     colourRowCache(row, lines.colourPairs.data(), lines.colourVersion);
+  }
   return row;
 }
 
