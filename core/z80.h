@@ -13,8 +13,8 @@
 // bus and the console's bus run the same code without an indirect call per access.
 //
 // Handler names: r 8-bit register, rr register pair, n immediate byte, nn immediate word,
-// e signed jump offset, cc condition, m the byte at HL, x the byte at IX+d or IY+d,
-// ix the index register (IX or IY), ixh/ixl its halves, p restart address.
+// e signed jump offset, cc condition, x the byte at IX+d or IY+d, at memory addressed by
+// what follows, ix the index register (IX or IY), ixh/ixl its halves, p restart address.
 
 #define Z80_INLINE [[gnu::always_inline]] inline
 

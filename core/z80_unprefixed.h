@@ -8,10 +8,10 @@
 // The unprefixed opcodes. Each handler performs one instruction shape and returns its
 // T-states; executeInstruction dispatches on the opcode in opcode order.
 //
-// Handlers that still have work to do after a bus call that may leave the function
-// (a mapper or port write, a port read) are kept out of line and reached by tail calls:
-// then the dispatcher itself needs no saved registers, and its frame costs nothing on
-// the common path.
+// Handlers that make a bus call which may leave the function (a mapper or port write, a
+// port read), and a few register-hungry ones (flag packing, DAA), are kept out of line
+// and reached by tail calls: the dispatcher then needs no saved registers, so the common
+// path pays for no stack frame.
 
 template <class Bus>
 Z80_INLINE int jrE(Z80Cpu& cpu, Bus& bus) {
@@ -105,7 +105,7 @@ template <class Bus>
 }
 
 template <class Bus>
-[[gnu::noinline]] int ldMemNnHl(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int ldAtNnHl(Z80Cpu& cpu, Bus& bus) {
   writeWord(bus, fetchWord(cpu, bus), cpu.hl);
   return 16;
 }
@@ -224,7 +224,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x1F: rra(cpu); return 4;
     case 0x20: return jrCcE(cpu, bus, cpu.flagZ == 0);
     case 0x21: cpu.hl = fetchWord(cpu, bus); return 10;
-    case 0x22: return ldMemNnHl(cpu, bus);
+    case 0x22: return ldAtNnHl(cpu, bus);
     case 0x23: cpu.hl = (cpu.hl + 1) & 0xFFFF; return 6;
     case 0x24: setH(cpu, inc8(cpu, getH(cpu))); return 4;
     case 0x25: setH(cpu, dec8(cpu, getH(cpu))); return 4;
