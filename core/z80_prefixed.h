@@ -8,28 +8,294 @@
 
 // --- CB: rotates, shifts, BIT, RES, SET. ---
 
+// One CB opcode with its register, operation and bit known at compile time, so the
+// register and operation selections fold away.
+template <int op, class Bus>
+Z80_INLINE int cbOp(Z80Cpu& cpu, Bus& bus) {
+  constexpr int code = op & 7;
+  constexpr bool isBit = (op & 0xC0) == 0x40;
+  if constexpr (code == 6) {
+    const int32_t v = bus.read(cpu.hl);
+    if constexpr (isBit) {
+      bitTest(cpu, (op >> 3) & 7, v);
+      return 12;
+    } else {
+      bus.write(cpu.hl, cbResult(cpu, op, v));
+      return 15;
+    }
+  } else {
+    const int32_t v = readRegister(cpu, code);
+    if constexpr (isBit) {
+      bitTest(cpu, (op >> 3) & 7, v);
+    } else {
+      writeRegister(cpu, code, cbResult(cpu, op, v));
+    }
+    return 8;
+  }
+}
+
 template <class Bus>
 [[gnu::noinline]] int executeCb(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
-  const int32_t op = fetchByte(cpu, bus);
-  const int code = op & 7;
-  const bool isBit = (op & 0xC0) == 0x40;
-  if (code == 6) {
-    const int32_t v = bus.read(cpu.hl);
-    if (isBit) {
-      bitTest(cpu, (op >> 3) & 7, v);
-      return 12;
-    }
-    bus.write(cpu.hl, cbResult(cpu, op, v));
-    return 15;
+  switch (fetchByte(cpu, bus)) {
+    case 0x00: return cbOp<0x00>(cpu, bus);
+    case 0x01: return cbOp<0x01>(cpu, bus);
+    case 0x02: return cbOp<0x02>(cpu, bus);
+    case 0x03: return cbOp<0x03>(cpu, bus);
+    case 0x04: return cbOp<0x04>(cpu, bus);
+    case 0x05: return cbOp<0x05>(cpu, bus);
+    case 0x06: return cbOp<0x06>(cpu, bus);
+    case 0x07: return cbOp<0x07>(cpu, bus);
+    case 0x08: return cbOp<0x08>(cpu, bus);
+    case 0x09: return cbOp<0x09>(cpu, bus);
+    case 0x0A: return cbOp<0x0A>(cpu, bus);
+    case 0x0B: return cbOp<0x0B>(cpu, bus);
+    case 0x0C: return cbOp<0x0C>(cpu, bus);
+    case 0x0D: return cbOp<0x0D>(cpu, bus);
+    case 0x0E: return cbOp<0x0E>(cpu, bus);
+    case 0x0F: return cbOp<0x0F>(cpu, bus);
+    case 0x10: return cbOp<0x10>(cpu, bus);
+    case 0x11: return cbOp<0x11>(cpu, bus);
+    case 0x12: return cbOp<0x12>(cpu, bus);
+    case 0x13: return cbOp<0x13>(cpu, bus);
+    case 0x14: return cbOp<0x14>(cpu, bus);
+    case 0x15: return cbOp<0x15>(cpu, bus);
+    case 0x16: return cbOp<0x16>(cpu, bus);
+    case 0x17: return cbOp<0x17>(cpu, bus);
+    case 0x18: return cbOp<0x18>(cpu, bus);
+    case 0x19: return cbOp<0x19>(cpu, bus);
+    case 0x1A: return cbOp<0x1A>(cpu, bus);
+    case 0x1B: return cbOp<0x1B>(cpu, bus);
+    case 0x1C: return cbOp<0x1C>(cpu, bus);
+    case 0x1D: return cbOp<0x1D>(cpu, bus);
+    case 0x1E: return cbOp<0x1E>(cpu, bus);
+    case 0x1F: return cbOp<0x1F>(cpu, bus);
+    case 0x20: return cbOp<0x20>(cpu, bus);
+    case 0x21: return cbOp<0x21>(cpu, bus);
+    case 0x22: return cbOp<0x22>(cpu, bus);
+    case 0x23: return cbOp<0x23>(cpu, bus);
+    case 0x24: return cbOp<0x24>(cpu, bus);
+    case 0x25: return cbOp<0x25>(cpu, bus);
+    case 0x26: return cbOp<0x26>(cpu, bus);
+    case 0x27: return cbOp<0x27>(cpu, bus);
+    case 0x28: return cbOp<0x28>(cpu, bus);
+    case 0x29: return cbOp<0x29>(cpu, bus);
+    case 0x2A: return cbOp<0x2A>(cpu, bus);
+    case 0x2B: return cbOp<0x2B>(cpu, bus);
+    case 0x2C: return cbOp<0x2C>(cpu, bus);
+    case 0x2D: return cbOp<0x2D>(cpu, bus);
+    case 0x2E: return cbOp<0x2E>(cpu, bus);
+    case 0x2F: return cbOp<0x2F>(cpu, bus);
+    case 0x30: return cbOp<0x30>(cpu, bus);
+    case 0x31: return cbOp<0x31>(cpu, bus);
+    case 0x32: return cbOp<0x32>(cpu, bus);
+    case 0x33: return cbOp<0x33>(cpu, bus);
+    case 0x34: return cbOp<0x34>(cpu, bus);
+    case 0x35: return cbOp<0x35>(cpu, bus);
+    case 0x36: return cbOp<0x36>(cpu, bus);
+    case 0x37: return cbOp<0x37>(cpu, bus);
+    case 0x38: return cbOp<0x38>(cpu, bus);
+    case 0x39: return cbOp<0x39>(cpu, bus);
+    case 0x3A: return cbOp<0x3A>(cpu, bus);
+    case 0x3B: return cbOp<0x3B>(cpu, bus);
+    case 0x3C: return cbOp<0x3C>(cpu, bus);
+    case 0x3D: return cbOp<0x3D>(cpu, bus);
+    case 0x3E: return cbOp<0x3E>(cpu, bus);
+    case 0x3F: return cbOp<0x3F>(cpu, bus);
+    case 0x40: return cbOp<0x40>(cpu, bus);
+    case 0x41: return cbOp<0x41>(cpu, bus);
+    case 0x42: return cbOp<0x42>(cpu, bus);
+    case 0x43: return cbOp<0x43>(cpu, bus);
+    case 0x44: return cbOp<0x44>(cpu, bus);
+    case 0x45: return cbOp<0x45>(cpu, bus);
+    case 0x46: return cbOp<0x46>(cpu, bus);
+    case 0x47: return cbOp<0x47>(cpu, bus);
+    case 0x48: return cbOp<0x48>(cpu, bus);
+    case 0x49: return cbOp<0x49>(cpu, bus);
+    case 0x4A: return cbOp<0x4A>(cpu, bus);
+    case 0x4B: return cbOp<0x4B>(cpu, bus);
+    case 0x4C: return cbOp<0x4C>(cpu, bus);
+    case 0x4D: return cbOp<0x4D>(cpu, bus);
+    case 0x4E: return cbOp<0x4E>(cpu, bus);
+    case 0x4F: return cbOp<0x4F>(cpu, bus);
+    case 0x50: return cbOp<0x50>(cpu, bus);
+    case 0x51: return cbOp<0x51>(cpu, bus);
+    case 0x52: return cbOp<0x52>(cpu, bus);
+    case 0x53: return cbOp<0x53>(cpu, bus);
+    case 0x54: return cbOp<0x54>(cpu, bus);
+    case 0x55: return cbOp<0x55>(cpu, bus);
+    case 0x56: return cbOp<0x56>(cpu, bus);
+    case 0x57: return cbOp<0x57>(cpu, bus);
+    case 0x58: return cbOp<0x58>(cpu, bus);
+    case 0x59: return cbOp<0x59>(cpu, bus);
+    case 0x5A: return cbOp<0x5A>(cpu, bus);
+    case 0x5B: return cbOp<0x5B>(cpu, bus);
+    case 0x5C: return cbOp<0x5C>(cpu, bus);
+    case 0x5D: return cbOp<0x5D>(cpu, bus);
+    case 0x5E: return cbOp<0x5E>(cpu, bus);
+    case 0x5F: return cbOp<0x5F>(cpu, bus);
+    case 0x60: return cbOp<0x60>(cpu, bus);
+    case 0x61: return cbOp<0x61>(cpu, bus);
+    case 0x62: return cbOp<0x62>(cpu, bus);
+    case 0x63: return cbOp<0x63>(cpu, bus);
+    case 0x64: return cbOp<0x64>(cpu, bus);
+    case 0x65: return cbOp<0x65>(cpu, bus);
+    case 0x66: return cbOp<0x66>(cpu, bus);
+    case 0x67: return cbOp<0x67>(cpu, bus);
+    case 0x68: return cbOp<0x68>(cpu, bus);
+    case 0x69: return cbOp<0x69>(cpu, bus);
+    case 0x6A: return cbOp<0x6A>(cpu, bus);
+    case 0x6B: return cbOp<0x6B>(cpu, bus);
+    case 0x6C: return cbOp<0x6C>(cpu, bus);
+    case 0x6D: return cbOp<0x6D>(cpu, bus);
+    case 0x6E: return cbOp<0x6E>(cpu, bus);
+    case 0x6F: return cbOp<0x6F>(cpu, bus);
+    case 0x70: return cbOp<0x70>(cpu, bus);
+    case 0x71: return cbOp<0x71>(cpu, bus);
+    case 0x72: return cbOp<0x72>(cpu, bus);
+    case 0x73: return cbOp<0x73>(cpu, bus);
+    case 0x74: return cbOp<0x74>(cpu, bus);
+    case 0x75: return cbOp<0x75>(cpu, bus);
+    case 0x76: return cbOp<0x76>(cpu, bus);
+    case 0x77: return cbOp<0x77>(cpu, bus);
+    case 0x78: return cbOp<0x78>(cpu, bus);
+    case 0x79: return cbOp<0x79>(cpu, bus);
+    case 0x7A: return cbOp<0x7A>(cpu, bus);
+    case 0x7B: return cbOp<0x7B>(cpu, bus);
+    case 0x7C: return cbOp<0x7C>(cpu, bus);
+    case 0x7D: return cbOp<0x7D>(cpu, bus);
+    case 0x7E: return cbOp<0x7E>(cpu, bus);
+    case 0x7F: return cbOp<0x7F>(cpu, bus);
+    case 0x80: return cbOp<0x80>(cpu, bus);
+    case 0x81: return cbOp<0x81>(cpu, bus);
+    case 0x82: return cbOp<0x82>(cpu, bus);
+    case 0x83: return cbOp<0x83>(cpu, bus);
+    case 0x84: return cbOp<0x84>(cpu, bus);
+    case 0x85: return cbOp<0x85>(cpu, bus);
+    case 0x86: return cbOp<0x86>(cpu, bus);
+    case 0x87: return cbOp<0x87>(cpu, bus);
+    case 0x88: return cbOp<0x88>(cpu, bus);
+    case 0x89: return cbOp<0x89>(cpu, bus);
+    case 0x8A: return cbOp<0x8A>(cpu, bus);
+    case 0x8B: return cbOp<0x8B>(cpu, bus);
+    case 0x8C: return cbOp<0x8C>(cpu, bus);
+    case 0x8D: return cbOp<0x8D>(cpu, bus);
+    case 0x8E: return cbOp<0x8E>(cpu, bus);
+    case 0x8F: return cbOp<0x8F>(cpu, bus);
+    case 0x90: return cbOp<0x90>(cpu, bus);
+    case 0x91: return cbOp<0x91>(cpu, bus);
+    case 0x92: return cbOp<0x92>(cpu, bus);
+    case 0x93: return cbOp<0x93>(cpu, bus);
+    case 0x94: return cbOp<0x94>(cpu, bus);
+    case 0x95: return cbOp<0x95>(cpu, bus);
+    case 0x96: return cbOp<0x96>(cpu, bus);
+    case 0x97: return cbOp<0x97>(cpu, bus);
+    case 0x98: return cbOp<0x98>(cpu, bus);
+    case 0x99: return cbOp<0x99>(cpu, bus);
+    case 0x9A: return cbOp<0x9A>(cpu, bus);
+    case 0x9B: return cbOp<0x9B>(cpu, bus);
+    case 0x9C: return cbOp<0x9C>(cpu, bus);
+    case 0x9D: return cbOp<0x9D>(cpu, bus);
+    case 0x9E: return cbOp<0x9E>(cpu, bus);
+    case 0x9F: return cbOp<0x9F>(cpu, bus);
+    case 0xA0: return cbOp<0xA0>(cpu, bus);
+    case 0xA1: return cbOp<0xA1>(cpu, bus);
+    case 0xA2: return cbOp<0xA2>(cpu, bus);
+    case 0xA3: return cbOp<0xA3>(cpu, bus);
+    case 0xA4: return cbOp<0xA4>(cpu, bus);
+    case 0xA5: return cbOp<0xA5>(cpu, bus);
+    case 0xA6: return cbOp<0xA6>(cpu, bus);
+    case 0xA7: return cbOp<0xA7>(cpu, bus);
+    case 0xA8: return cbOp<0xA8>(cpu, bus);
+    case 0xA9: return cbOp<0xA9>(cpu, bus);
+    case 0xAA: return cbOp<0xAA>(cpu, bus);
+    case 0xAB: return cbOp<0xAB>(cpu, bus);
+    case 0xAC: return cbOp<0xAC>(cpu, bus);
+    case 0xAD: return cbOp<0xAD>(cpu, bus);
+    case 0xAE: return cbOp<0xAE>(cpu, bus);
+    case 0xAF: return cbOp<0xAF>(cpu, bus);
+    case 0xB0: return cbOp<0xB0>(cpu, bus);
+    case 0xB1: return cbOp<0xB1>(cpu, bus);
+    case 0xB2: return cbOp<0xB2>(cpu, bus);
+    case 0xB3: return cbOp<0xB3>(cpu, bus);
+    case 0xB4: return cbOp<0xB4>(cpu, bus);
+    case 0xB5: return cbOp<0xB5>(cpu, bus);
+    case 0xB6: return cbOp<0xB6>(cpu, bus);
+    case 0xB7: return cbOp<0xB7>(cpu, bus);
+    case 0xB8: return cbOp<0xB8>(cpu, bus);
+    case 0xB9: return cbOp<0xB9>(cpu, bus);
+    case 0xBA: return cbOp<0xBA>(cpu, bus);
+    case 0xBB: return cbOp<0xBB>(cpu, bus);
+    case 0xBC: return cbOp<0xBC>(cpu, bus);
+    case 0xBD: return cbOp<0xBD>(cpu, bus);
+    case 0xBE: return cbOp<0xBE>(cpu, bus);
+    case 0xBF: return cbOp<0xBF>(cpu, bus);
+    case 0xC0: return cbOp<0xC0>(cpu, bus);
+    case 0xC1: return cbOp<0xC1>(cpu, bus);
+    case 0xC2: return cbOp<0xC2>(cpu, bus);
+    case 0xC3: return cbOp<0xC3>(cpu, bus);
+    case 0xC4: return cbOp<0xC4>(cpu, bus);
+    case 0xC5: return cbOp<0xC5>(cpu, bus);
+    case 0xC6: return cbOp<0xC6>(cpu, bus);
+    case 0xC7: return cbOp<0xC7>(cpu, bus);
+    case 0xC8: return cbOp<0xC8>(cpu, bus);
+    case 0xC9: return cbOp<0xC9>(cpu, bus);
+    case 0xCA: return cbOp<0xCA>(cpu, bus);
+    case 0xCB: return cbOp<0xCB>(cpu, bus);
+    case 0xCC: return cbOp<0xCC>(cpu, bus);
+    case 0xCD: return cbOp<0xCD>(cpu, bus);
+    case 0xCE: return cbOp<0xCE>(cpu, bus);
+    case 0xCF: return cbOp<0xCF>(cpu, bus);
+    case 0xD0: return cbOp<0xD0>(cpu, bus);
+    case 0xD1: return cbOp<0xD1>(cpu, bus);
+    case 0xD2: return cbOp<0xD2>(cpu, bus);
+    case 0xD3: return cbOp<0xD3>(cpu, bus);
+    case 0xD4: return cbOp<0xD4>(cpu, bus);
+    case 0xD5: return cbOp<0xD5>(cpu, bus);
+    case 0xD6: return cbOp<0xD6>(cpu, bus);
+    case 0xD7: return cbOp<0xD7>(cpu, bus);
+    case 0xD8: return cbOp<0xD8>(cpu, bus);
+    case 0xD9: return cbOp<0xD9>(cpu, bus);
+    case 0xDA: return cbOp<0xDA>(cpu, bus);
+    case 0xDB: return cbOp<0xDB>(cpu, bus);
+    case 0xDC: return cbOp<0xDC>(cpu, bus);
+    case 0xDD: return cbOp<0xDD>(cpu, bus);
+    case 0xDE: return cbOp<0xDE>(cpu, bus);
+    case 0xDF: return cbOp<0xDF>(cpu, bus);
+    case 0xE0: return cbOp<0xE0>(cpu, bus);
+    case 0xE1: return cbOp<0xE1>(cpu, bus);
+    case 0xE2: return cbOp<0xE2>(cpu, bus);
+    case 0xE3: return cbOp<0xE3>(cpu, bus);
+    case 0xE4: return cbOp<0xE4>(cpu, bus);
+    case 0xE5: return cbOp<0xE5>(cpu, bus);
+    case 0xE6: return cbOp<0xE6>(cpu, bus);
+    case 0xE7: return cbOp<0xE7>(cpu, bus);
+    case 0xE8: return cbOp<0xE8>(cpu, bus);
+    case 0xE9: return cbOp<0xE9>(cpu, bus);
+    case 0xEA: return cbOp<0xEA>(cpu, bus);
+    case 0xEB: return cbOp<0xEB>(cpu, bus);
+    case 0xEC: return cbOp<0xEC>(cpu, bus);
+    case 0xED: return cbOp<0xED>(cpu, bus);
+    case 0xEE: return cbOp<0xEE>(cpu, bus);
+    case 0xEF: return cbOp<0xEF>(cpu, bus);
+    case 0xF0: return cbOp<0xF0>(cpu, bus);
+    case 0xF1: return cbOp<0xF1>(cpu, bus);
+    case 0xF2: return cbOp<0xF2>(cpu, bus);
+    case 0xF3: return cbOp<0xF3>(cpu, bus);
+    case 0xF4: return cbOp<0xF4>(cpu, bus);
+    case 0xF5: return cbOp<0xF5>(cpu, bus);
+    case 0xF6: return cbOp<0xF6>(cpu, bus);
+    case 0xF7: return cbOp<0xF7>(cpu, bus);
+    case 0xF8: return cbOp<0xF8>(cpu, bus);
+    case 0xF9: return cbOp<0xF9>(cpu, bus);
+    case 0xFA: return cbOp<0xFA>(cpu, bus);
+    case 0xFB: return cbOp<0xFB>(cpu, bus);
+    case 0xFC: return cbOp<0xFC>(cpu, bus);
+    case 0xFD: return cbOp<0xFD>(cpu, bus);
+    case 0xFE: return cbOp<0xFE>(cpu, bus);
+    case 0xFF: return cbOp<0xFF>(cpu, bus);
   }
-  const int32_t v = readRegister(cpu, code);
-  if (isBit) {
-    bitTest(cpu, (op >> 3) & 7, v);
-  } else {
-    writeRegister(cpu, code, cbResult(cpu, op, v));
-  }
-  return 8;
+  __builtin_unreachable();  // the bus returns bytes, and every byte has a case
 }
 
 // --- ED: port transfers by C, 16-bit ADC/SBC and loads, the block instructions. ---
