@@ -122,7 +122,7 @@ uint64_t opaqueFlags(uint32_t indices) {
 }
 
 // Host colours of a cached row from its colour indices and the current colour pairs.
-void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint32_t colourVersion) {
+void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint64_t colourVersion) {
   uint32_t* out = row.pixels.data();
   for (int32_t j = 0; j < 32; ++j, out += 8) {
     const uint32_t indices = row.indices[j];
@@ -138,7 +138,7 @@ void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint32_t col
 // Decodes and colours the 32 tiles of a name-table row at pattern row fineY into a cache
 // entry, remembering every byte read.
 void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, int32_t nameRowAddress,
-                  int32_t fineY, const uint64_t* pairs, uint32_t colourVersion) {
+                  int32_t fineY, const uint64_t* pairs, uint64_t colourVersion) {
   const uint8_t* const names = vram + nameRowAddress;
   std::memcpy(row.names.data(), names, 64);
   const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;

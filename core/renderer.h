@@ -18,7 +18,7 @@ struct FrameBuffer {
 // content, whether it still holds.
 struct BackgroundRowCache {
   int32_t valid = 0;
-  uint32_t colourVersion = 0;
+  uint64_t colourVersion = 0;
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};
   std::array<uint32_t, 32> patternBytes{};  // the four plane bytes at each address
@@ -36,7 +36,7 @@ struct RendererLines {
   // the changes.
   std::array<uint64_t, 512> colourPairs{};
   std::array<uint32_t, 32> colourPairsSource{};
-  uint32_t colourVersion = 0;
+  uint64_t colourVersion = 0;
   // Rows by (name-table row mod 32, pattern row).
   std::array<BackgroundRowCache, 256> rowCache{};
 };
