@@ -501,7 +501,6 @@ SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) 
   const __m128i terminator = _mm_set1_epi8(static_cast<char>(0xD0));
   uint64_t onLine = 0;
   uint64_t drawable = 0;
-  uint64_t ends = 0;
   for (int chunk = 0; chunk < 4; ++chunk) {
     const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yTable + 16 * chunk));
     const __m128i row = _mm_sub_epi8(lineLess1, ys);
@@ -511,16 +510,16 @@ SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) 
     const __m128i negative = _mm_andnot_si128(_mm_cmpeq_epi8(ys, lastY), wrapped);
     const __m128i on = _mm_and_si128(rowInside, _mm_or_si128(above, wrapped));
     const int shift = 16 * chunk;
-    onLine |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(on))} << shift;
-    drawable |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(negative, on)))}
-                << shift;
-    ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ys, terminator)))}
-            << shift;
-  }
-  if (ends != 0) {
-    const uint64_t before = (uint64_t{1} << std::countr_zero(ends)) - 1;
-    onLine &= before;
-    drawable &= before;
+    uint64_t chunkOn = uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(on))} << shift;
+    uint64_t chunkDrawable =
+        uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(negative, on)))} << shift;
+    const uint32_t ends = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ys, terminator)));
+    if (ends != 0) {
+      const uint64_t before = (uint64_t{1} << (shift + std::countr_zero(ends))) - 1;
+      return {onLine | (chunkOn & before), drawable | (chunkDrawable & before)};
+    }
+    onLine |= chunkOn;
+    drawable |= chunkDrawable;
   }
   return {onLine, drawable};
 }
