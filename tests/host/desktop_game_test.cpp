@@ -1,7 +1,9 @@
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "core/frame_loop.h"
 #include "desktop_test_support.h"
@@ -197,6 +199,49 @@ TEST(DesktopGame, CommandKeysActOnKeyUpWithTheirConditions) {
   EXPECT_FALSE(runCommandKeyUp(app, 112, 0));
   ASSERT_EQ(rig.script.asked.size(), 1u);
   EXPECT_EQ(rig.script.asked[0].title, "Load Game");
+}
+
+TEST(DesktopGame, PictureAreasTakeRealKeyEvents) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  Machine& m = *rig.machine;
+  app.window->show();
+  QWidget* window = app.window->picScreen();
+  QWidget* full = app.fullScreen->picScreen();
+  auto release = [](QWidget* target, int key, bool autoRepeat) {
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(target, &event);
+  };
+  bool checked = false;
+  playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass < 3) return true;
+    m.noThrottle = 0;
+    QTest::keyClick(window, Qt::Key_Tab);  // the character toggles "&No throttle"
+    EXPECT_TRUE(m.noThrottle);
+    // X11 repeats a held key as press/release pairs: only the last, real release counts.
+    QTest::keyPress(window, Qt::Key_Pause);
+    release(window, Qt::Key_Pause, true);
+    QTest::keyPress(window, Qt::Key_Pause, Qt::NoModifier);
+    EXPECT_FALSE(m.paused);
+    release(window, Qt::Key_Pause, false);
+    EXPECT_TRUE(m.paused);
+    QTest::keyClick(window, Qt::Key_Pause);
+    EXPECT_FALSE(m.paused);
+
+    toggleFullScreen(app);
+    QTest::keyClick(full, Qt::Key_Tab);  // full screen passes keys on, but not characters
+    EXPECT_TRUE(m.noThrottle);
+    QTest::keyClick(full, Qt::Key_F9);
+    EXPECT_FALSE(m.layers.backgroundLayerEnabled);
+    QTest::keyClick(full, Qt::Key_Escape);
+    EXPECT_FALSE(app.fullScreenActive);
+    m.cpu.pc = 0x1234;
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ShiftModifier);
+    EXPECT_EQ(m.cpu.pc, 0);  // reset
+    checked = true;
+    return false;
+  });
+  EXPECT_TRUE(checked);
 }
 
 TEST(DesktopGame, ManualStepRunsOneFrameAtATime) {
