@@ -26,7 +26,8 @@ void makeSound(void*, Machine& machine) {
 void runCartridge(benchmark::State& state, const std::string& file) {
   auto machine = createMachine();
   GameFile game;
-  const std::string error = prepareGame(*machine, std::string(MORVELL_CARTRIDGE_DIR) + "/" + file, game);
+  const std::string error =
+      prepareGame(*machine, std::string(MORVELL_CARTRIDGE_DIR) + "/" + file, game);
   if (!error.empty()) {
     state.SkipWithError(("cannot load " + file + ": " + error).c_str());
     return;

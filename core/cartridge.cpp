@@ -104,7 +104,8 @@ bool editionHasRow(Edition edition, const QuirkRow& row) {
 bool endsWithNoCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
   for (size_t k = 0; k < suffix.size(); ++k) {
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + k])) != suffix[k])
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + k])) !=
+        suffix[k])
       return false;
   }
   return true;

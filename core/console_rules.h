@@ -17,7 +17,7 @@ struct ConsoleRules {
   bool displayNeedsRegister2Bit0;    // Master System games only
   bool blankLeftColumnsOnGameGear;
   bool blankLeftColumnsNeedsBackgroundLayer;
-  bool spriteCollision;              // false: later sprites overwrite, no collision flag
+  bool spriteCollision;  // false: later sprites overwrite, no collision flag
   bool hasQuirkTable;
 };
 

@@ -61,7 +61,8 @@ int32_t readPortBrannockPlus(Machine& machine, int32_t port) {
     return 0xFF;
   }
   if (port >= 0x40 && port < 0x80) return (port & 1) ? 0xFF : readVCounter(machine);
-  if (port >= 0x80 && port < 0xC0) return (port & 1) ? readStatusPort(machine) : readDataPort(machine);
+  if (port >= 0x80 && port < 0xC0)
+    return (port & 1) ? readStatusPort(machine) : readDataPort(machine);
   if (port >= 0xC0) {
     ControllerState& pads = machine.controllers;
     int32_t& value = (port & 1) ? pads.portDdValue : pads.portDcValue;

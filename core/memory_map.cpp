@@ -9,7 +9,8 @@ namespace {
 void copyFromImage(MemoryMap& memory, int64_t offset, int32_t destination, int32_t length) {
   const int64_t imageSize = static_cast<int64_t>(memory.romImage.size());
   int32_t available = 0;
-  if (offset < imageSize) available = static_cast<int32_t>(std::min<int64_t>(length, imageSize - offset));
+  if (offset < imageSize)
+    available = static_cast<int32_t>(std::min<int64_t>(length, imageSize - offset));
   if (available > 0) {
     std::memcpy(&memory.slotView[destination], &memory.romImage[offset], available);
   }

@@ -70,7 +70,8 @@ void writePsg(Psg& psg, int32_t value) {
 }
 
 void generateSamples(Psg& psg, uint8_t* buffer, int count) {
-  uint32_t phase0 = psg.phase[0], phase1 = psg.phase[1], phase2 = psg.phase[2], phase3 = psg.phase[3];
+  uint32_t phase0 = psg.phase[0], phase1 = psg.phase[1], phase2 = psg.phase[2],
+           phase3 = psg.phase[3];
   const uint32_t step0 = psg.step[0], step1 = psg.step[1], step2 = psg.step[2], step3 = psg.step[3];
   uint32_t noise = psg.noiseShift;
   for (int k = 0; k < count; ++k) {

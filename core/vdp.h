@@ -7,10 +7,10 @@ struct Machine;
 // The VDP's programmer-visible state. Fields that the saved state stores are kept as
 // 32-bit whole numbers (flags -1/0); video RAM holds one byte per cell.
 struct Vdp {
-  std::array<uint8_t, 16386> vram{};     // ports address 0..3FFF
-  std::array<uint32_t, 65> cram{};       // host colours 0x00RRGGBB; 0-15 background, 16-31 sprites
-  std::array<uint8_t, 17> registers{};   // 0..15 writable
-  int32_t status = 0;                    // bit 7 frame interrupt, bit 6 overflow, bit 5 collision
+  std::array<uint8_t, 16386> vram{};    // ports address 0..3FFF
+  std::array<uint32_t, 65> cram{};      // host colours 0x00RRGGBB; 0-15 background, 16-31 sprites
+  std::array<uint8_t, 17> registers{};  // 0..15 writable
+  int32_t status = 0;                   // bit 7 frame interrupt, bit 6 overflow, bit 5 collision
   int32_t expectFirstByte = -1;
   int32_t controlLatch = 0;
   int32_t address = 0;

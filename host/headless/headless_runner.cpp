@@ -51,15 +51,24 @@ bool parseHold(const std::string& text, RunnerHold& hold) {
   size_t start = 0;
   while (start <= rest.size()) {
     const size_t comma = rest.find(',', start);
-    const std::string name = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (name == "up") hold.buttons |= kButtonUp;
-    else if (name == "down") hold.buttons |= kButtonDown;
-    else if (name == "left") hold.buttons |= kButtonLeft;
-    else if (name == "right") hold.buttons |= kButtonRight;
-    else if (name == "1") hold.buttons |= kButton1;
-    else if (name == "2") hold.buttons |= kButton2;
-    else if (name == "start" || name == "pause") hold.buttons |= kButtonStart;
-    else return false;
+    const std::string name =
+        rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (name == "up")
+      hold.buttons |= kButtonUp;
+    else if (name == "down")
+      hold.buttons |= kButtonDown;
+    else if (name == "left")
+      hold.buttons |= kButtonLeft;
+    else if (name == "right")
+      hold.buttons |= kButtonRight;
+    else if (name == "1")
+      hold.buttons |= kButton1;
+    else if (name == "2")
+      hold.buttons |= kButton2;
+    else if (name == "start" || name == "pause")
+      hold.buttons |= kButtonStart;
+    else
+      return false;
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -107,43 +116,51 @@ void onFrameEnd(void* context, Machine& machine) {
 }
 
 void onPresent(void*, Machine& machine) {
-  if (machine.isGameGear && machine.rules->edition != Edition::Halberd) clearGgBorder(machine.frame);
+  if (machine.isGameGear && machine.rules->edition != Edition::Halberd)
+    clearGgBorder(machine.frame);
 }
 
 void onSound(void* context, Machine& machine) {
   RunState& state = *static_cast<RunState*>(context);
   generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
   if (!state.options->wavPath.empty()) {
-    state.sound.insert(state.sound.end(), machine.soundBuffer, machine.soundBuffer + kSamplesPerFrame);
+    state.sound.insert(state.sound.end(), machine.soundBuffer,
+                       machine.soundBuffer + kSamplesPerFrame);
   }
 }
 
 }  // namespace
 
-std::string parseRunnerArguments(const std::vector<std::string>& arguments, RunnerOptions& options) {
+std::string parseRunnerArguments(const std::vector<std::string>& arguments,
+                                 RunnerOptions& options) {
   for (size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
     const bool hasValue = k + 1 < arguments.size();
     auto value = [&]() -> const std::string& { return arguments[++k]; };
     if (argument == "--frames") {
       long long frames = 0;
-      if (!hasValue || !parseNumber(value(), frames) || frames < 1) return "--frames needs a whole number of at least 1";
+      if (!hasValue || !parseNumber(value(), frames) || frames < 1)
+        return "--frames needs a whole number of at least 1";
       options.frames = static_cast<int>(frames);
     } else if (argument == "--region") {
       if (!hasValue) return "--region needs export or japan";
       const std::string& region = value();
-      if (region == "export") options.region = 1;
-      else if (region == "japan") options.region = 0;
-      else return "--region needs export or japan";
+      if (region == "export")
+        options.region = 1;
+      else if (region == "japan")
+        options.region = 0;
+      else
+        return "--region needs export or japan";
     } else if (argument == "--png" || argument == "--wav" || argument == "--dump-memory") {
       if (!hasValue) return argument + " needs a file name";
-      std::string& target = argument == "--png" ? options.pngPath
+      std::string& target = argument == "--png"   ? options.pngPath
                             : argument == "--wav" ? options.wavPath
                                                   : options.memoryDumpPath;
       target = value();
     } else if (argument == "--hold") {
       RunnerHold hold;
-      if (!hasValue || !parseHold(value(), hold)) return "--hold needs FIRST-LAST:BUTTONS, e.g. 10-40:right,1";
+      if (!hasValue || !parseHold(value(), hold))
+        return "--hold needs FIRST-LAST:BUTTONS, e.g. 10-40:right,1";
       options.holds.push_back(hold);
     } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
       return "unknown option " + argument;
@@ -195,7 +212,8 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   RunnerResult summary;
   summary.frames = state.framesDone;
   summary.framesPerSecond = seconds > 0 ? state.framesDone / seconds : 0;
-  summary.emulatedMhz = seconds > 0 ? state.framesDone * double(kCyclesPerFrame) / seconds / 1e6 : 0;
+  summary.emulatedMhz =
+      seconds > 0 ? state.framesDone * double(kCyclesPerFrame) / seconds / 1e6 : 0;
   summary.frameHash = hashFrame(machine->frame.pixels.data());
   if (result) *result = summary;
 
@@ -222,8 +240,8 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     }
   }
   char line[160];
-  std::snprintf(line, sizeof line, "frames=%d fps=%.1f mhz=%.2f hash=%016" PRIx64 "\n", summary.frames,
-                summary.framesPerSecond, summary.emulatedMhz, summary.frameHash);
+  std::snprintf(line, sizeof line, "frames=%d fps=%.1f mhz=%.2f hash=%016" PRIx64 "\n",
+                summary.frames, summary.framesPerSecond, summary.emulatedMhz, summary.frameHash);
   out << line;
   return status;
 }

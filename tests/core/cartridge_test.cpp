@@ -1,9 +1,10 @@
+#include "core/cartridge.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "core/cartridge.h"
 #include "core/machine.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The team's demo cartridge run through the headless runner: known pictures
 // for scripted inputs, and the cartridge's own claims (size, banks, RAM check).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +26,8 @@ struct RunOutput {
 // Each run is a fresh process: cartridge RAM lives as long as the process,
 // so sharing one would change the boot count the demo shows.
 RunOutput runRunner(const std::string& arguments) {
-  const std::string command = std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  const std::string command =
+      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
   RunOutput out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -37,7 +38,9 @@ RunOutput runRunner(const std::string& arguments) {
   return out;
 }
 
-std::string cartridge(const std::string& name) { return std::string(MORVELL_CARTRIDGE_DIR) + "/" + name; }
+std::string cartridge(const std::string& name) {
+  return std::string(MORVELL_CARTRIDGE_DIR) + "/" + name;
+}
 
 // The 16 hex digits after "hash=", or the whole output when there are none.
 std::string hashOf(const RunOutput& out) {
@@ -48,7 +51,8 @@ std::string hashOf(const RunOutput& out) {
 
 std::string runForHash(const std::string& game, int frames, const std::string& holds,
                        const std::string& extra = "") {
-  return hashOf(runRunner("--frames " + std::to_string(frames) + " " + holds + " " + extra + " " + cartridge(game)));
+  return hashOf(runRunner("--frames " + std::to_string(frames) + " " + holds + " " + extra + " " +
+                          cartridge(game)));
 }
 
 fs::path failureFolder() {
@@ -76,12 +80,14 @@ const GoldenCase kGoldenCases[] = {
     {"sms_demo", "demo.sms", 300, "", "ae5309167f869165"},
     {"sms_balls_collide", "demo.sms", 230, "", "30b5ea461cad9af1"},
     {"sms_title_skipped", "demo.sms", 60, "--hold 20-21:2", "ac7dd8327748d625"},
-    {"sms_ship_moved", "demo.sms", 360, "--hold 200-280:right,down --hold 281-330:left,1", "8c6fceea150dca9d"},
+    {"sms_ship_moved", "demo.sms", 360, "--hold 200-280:right,down --hold 281-330:left,1",
+     "8c6fceea150dca9d"},
     {"sms_paused", "demo.sms", 400, "--hold 300-302:pause", "a9a11fcedaafa395"},
     {"gg_title", "demo.gg", 100, "", "18eec4f3dfa6bb43"},
     {"gg_demo", "demo.gg", 300, "", "a08cfc80290c20a4"},
     {"gg_balls_collide", "demo.gg", 230, "", "64b1a0589111ca27"},
-    {"gg_ship_moved", "demo.gg", 360, "--hold 200-280:right,down --hold 281-330:left,1", "b8110438d3d419d3"},
+    {"gg_ship_moved", "demo.gg", 360, "--hold 200-280:right,down --hold 281-330:left,1",
+     "b8110438d3d419d3"},
     {"gg_paused", "demo.gg", 400, "--hold 250-252:start --hold 300-302:start", "e96ce051fcd2e61b"},
 };
 
@@ -94,26 +100,31 @@ TEST_P(DemoGolden, LastFrameMatchesTheRecordedPicture) {
   const std::string hash = runForHash(c.game, c.frames, c.holds);
   if (hash == c.hash) return;
   const fs::path png = failureFolder() / (std::string(c.name) + ".png");
-  runRunner("--frames " + std::to_string(c.frames) + " " + c.holds + " --png " + png.string() + " " +
-            cartridge(c.game));
-  ADD_FAILURE() << c.name << ": hash " << hash << ", expected " << c.hash << "; picture written to " << png;
+  runRunner("--frames " + std::to_string(c.frames) + " " + c.holds + " --png " + png.string() +
+            " " + cartridge(c.game));
+  ADD_FAILURE() << c.name << ": hash " << hash << ", expected " << c.hash << "; picture written to "
+                << png;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DemoGolden, testing::ValuesIn(kGoldenCases),
-                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(DemoBehaviour, PausingFreezesThePictureAndResumingCarriesOn) {
   // Forty paused frames put the demo exactly forty frames behind.
   EXPECT_EQ(runForHash("demo.sms", 420, "--hold 300-302:pause --hold 340-342:pause"),
             runForHash("demo.sms", 380, ""));
-  EXPECT_EQ(runForHash("demo.gg", 420, "--hold 250-252:start --hold 300-302:start --hold 340-342:start"),
-            runForHash("demo.gg", 380, "--hold 250-252:start"));
+  EXPECT_EQ(
+      runForHash("demo.gg", 420, "--hold 250-252:start --hold 300-302:start --hold 340-342:start"),
+      runForHash("demo.gg", 380, "--hold 250-252:start"));
 }
 
 TEST(DemoBehaviour, GameGearStartBeforeAnyReleaseDoesNotPause) {
   // Start reads as held until it has been released once; that first press is not a press.
   EXPECT_EQ(runForHash("demo.gg", 400, "--hold 300-302:start"), runForHash("demo.gg", 400, ""));
-  const std::string paused = runForHash("demo.gg", 400, "--hold 250-252:start --hold 300-302:start");
+  const std::string paused =
+      runForHash("demo.gg", 400, "--hold 250-252:start --hold 300-302:start");
   EXPECT_NE(paused, runForHash("demo.gg", 400, ""));
   // A press on the title pauses nothing, but its release still counts.
   EXPECT_EQ(runForHash("demo.gg", 400, "--hold 100-102:start --hold 300-302:start"), paused);
@@ -142,14 +153,16 @@ TEST(DemoCartridge, TunePlaysAndPausingSilencesIt) {
     SCOPED_TRACE(s.game);
     const fs::path wav = failureFolder().parent_path() /
                          ("demo-sound-" + std::to_string(::getpid()) + "-" + s.game + ".wav");
-    const RunOutput out = runRunner(std::string("--frames 400 ") + s.holds + " --wav " + wav.string() + " " +
-                                    cartridge(s.game));
+    const RunOutput out = runRunner(std::string("--frames 400 ") + s.holds + " --wav " +
+                                    wav.string() + " " + cartridge(s.game));
     ASSERT_EQ(out.status, 0) << out.text;
     const std::vector<uint8_t> file = readFile(wav);
     fs::remove(wav);
     constexpr size_t kHeader = 44, kPerFrame = 882;
     ASSERT_EQ(file.size(), kHeader + 400 * kPerFrame);
-    const auto frame = [&](int number) { return file.begin() + kHeader + (number - 1) * kPerFrame; };
+    const auto frame = [&](int number) {
+      return file.begin() + kHeader + (number - 1) * kPerFrame;
+    };
     // Playing: three tones and noise at changing levels give many sample values.
     std::vector<bool> seen(256, false);
     for (auto it = frame(100); it != frame(300); ++it) seen[*it] = true;
@@ -164,7 +177,8 @@ TEST(DemoCartridge, CartridgeRamCheckPassesOnAFreshConsole) {
     SCOPED_TRACE(name);
     const fs::path dump = failureFolder().parent_path() /
                           ("demo-memory-" + std::to_string(::getpid()) + "-" + name + ".bin");
-    const RunOutput out = runRunner("--frames 30 --dump-memory " + dump.string() + " " + cartridge(name));
+    const RunOutput out =
+        runRunner("--frames 30 --dump-memory " + dump.string() + " " + cartridge(name));
     ASSERT_EQ(out.status, 0) << out.text;
     const std::vector<uint8_t> memory = readFile(dump);
     fs::remove(dump);

@@ -1,9 +1,10 @@
+#include "core/frame_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "core/frame_loop.h"
 #include "core/machine.h"
 
 namespace {
@@ -22,8 +23,12 @@ struct LoopHarness {
     std::copy(program.begin(), program.end(), image.begin());
     insertCartridgeImage(image);
     machine->host.context = this;
-    machine->host.processEvents = [](void* c, Machine& m) { static_cast<LoopHarness*>(c)->onFrameEnd(m); };
-    machine->host.presentFrame = [](void* c, Machine&) { ++static_cast<LoopHarness*>(c)->presents; };
+    machine->host.processEvents = [](void* c, Machine& m) {
+      static_cast<LoopHarness*>(c)->onFrameEnd(m);
+    };
+    machine->host.presentFrame = [](void* c, Machine&) {
+      ++static_cast<LoopHarness*>(c)->presents;
+    };
     machine->host.nowMs = [](void* c) { return static_cast<LoopHarness*>(c)->clock; };
     machine->host.sleepMs = [](void* c, int64_t ms) {
       auto* h = static_cast<LoopHarness*>(c);
@@ -87,7 +92,7 @@ TEST(FrameLoop, ModeTwoOnlyClearsTheFlipFlops) {
 
 TEST(FrameLoop, ModeOneCallsThe38hHandlerWithTheAddressAfterHalt) {
   LoopHarness harness({0xED, 0x56, 0xFB, 0x76, 0x3C, 0x18, 0xFE});  // IM 1; EI; HALT; INC A; JR $
-  harness.place(0x38, {0x06, 0x55, 0x18, 0xFE});                     // LD B,55h; JR $
+  harness.place(0x38, {0x06, 0x55, 0x18, 0xFE});                    // LD B,55h; JR $
   harness.machine->vdp.registers[1] = 0x20;
   harness.runFrames(1);
   Machine& m = *harness.machine;
@@ -132,7 +137,8 @@ TEST(FrameLoop, ThrottleSleepsTheRestOfTheScaledPeriod) {
     bool noThrottle;
     int64_t expectedSleep;
   };
-  const Case cases[] = {{1, false, 19}, {2, false, 38}, {8.33333333333333, false, 158}, {1, true, 0}};
+  const Case cases[] = {
+      {1, false, 19}, {2, false, 38}, {8.33333333333333, false, 158}, {1, true, 0}};
   for (const Case& c : cases) {
     LoopHarness harness({0x18, 0xFE});
     harness.machine->speedFactor = c.speedFactor;
@@ -152,7 +158,7 @@ TEST(FrameLoop, ManualStepRunsExactlyOneFrameAndWaitsAgain) {
   std::vector<int> presentsWhenStepping;
   harness.onFrameEnd = [&](Machine& m) {
     ++calls;
-    if (calls == 1) m.paused = -1;  // paused at the first frame end
+    if (calls == 1) m.paused = -1;   // paused at the first frame end
     if (calls == 4 || calls == 7) {  // two steps, each after a few idle event rounds
       presentsWhenStepping.push_back(harness.presents);
       m.stepRequested = -1;

@@ -1,12 +1,12 @@
+#include "host/headless/headless_runner.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-
-#include "host/headless/headless_runner.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct Outcome {
 
 // Runs the real program, capturing everything it prints.
 Outcome runProgram(const std::string& arguments) {
-  const std::string command = std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  const std::string command =
+      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[512];
@@ -36,7 +37,8 @@ fs::path scratchFolder() {
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(RunnerArguments, AcceptsTheDocumentedForms) {
@@ -110,10 +112,9 @@ TEST(RunnerProgram, WritesPictureSoundAndMemory) {
   std::vector<uint8_t> image{0x3E, 0x90, 0xD3, 0x7F, 0x3E, 0x5A, 0x32, 0x00, 0xC0, 0x18, 0xFE};
   image.resize(16384);
   writeFile(folder / "tone.sms", image);
-  const Outcome outcome =
-      runProgram("--frames 5 --png " + (folder / "f.png").string() + " --wav " +
-                 (folder / "s.wav").string() + " --dump-memory " + (folder / "m.bin").string() + " " +
-                 (folder / "tone.sms").string());
+  const Outcome outcome = runProgram(
+      "--frames 5 --png " + (folder / "f.png").string() + " --wav " + (folder / "s.wav").string() +
+      " --dump-memory " + (folder / "m.bin").string() + " " + (folder / "tone.sms").string());
   ASSERT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_EQ(fs::file_size(folder / "s.wav"), 44u + 5 * 882);
   ASSERT_EQ(fs::file_size(folder / "m.bin"), 65536u);

@@ -101,9 +101,12 @@ TEST_F(MapperFixture, ImagesOfAnySizeStayInBounds) {
     int32_t lastByteOfSlotTwo;
   };
   const Case cases[] = {
-      {0, 0, 0},          {1, 0, 0},
-      {8192, 0, 0},       {40960, 2, 0xAB},        // 8 KiB header skipped, bank 1 of 2
-      {57344, 4, 0},      {1048577, 64, 0xAB},     // bank 3 of 3.5 lies past the image
+      {0, 0, 0},
+      {1, 0, 0},
+      {8192, 0, 0},
+      {40960, 2, 0xAB},  // 8 KiB header skipped, bank 1 of 2
+      {57344, 4, 0},
+      {1048577, 64, 0xAB},  // bank 3 of 3.5 lies past the image
       {4194304, 256, 0xAB},
   };
   for (const Case& c : cases) {

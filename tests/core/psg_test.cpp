@@ -1,8 +1,8 @@
+#include "core/psg.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "core/psg.h"
 
 namespace {
 
