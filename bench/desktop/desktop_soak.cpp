@@ -1,0 +1,119 @@
+// Soak measurement of the desktop program: resident memory over many game loads and over
+// an hour's worth of frames, and the host work at each frame end at zoom 3. It reports
+// figures and never fails on them.
+//   morvell_soak [GAME] [FRAMES]   (default: the demo cartridge, 187,000 frames = one hour)
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "core/machine.h"
+#include "host/desktop/commands.h"
+#include "host/desktop/desktop_app.h"
+#include "host/platform/dialogs.h"
+
+namespace {
+
+double residentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Unloads the game after a number of frames and times each frame end's host work.
+struct Soak {
+  DesktopApp* app = nullptr;
+  void (*events)(void*, Machine&) = nullptr;
+  void (*present)(void*, Machine&) = nullptr;
+  void (*sound)(void*, Machine&) = nullptr;
+  long framesLeft = 0;
+  long framesDone = 0;
+  long sampleEvery = 0;
+  std::vector<double> frameEndMicroseconds;
+};
+Soak soak;
+
+void timedEvents(void* context, Machine& machine) {
+  const auto start = Clock::now();
+  soak.events(context, machine);
+  if (!machine.running) return;
+  ++soak.framesDone;
+  if (soak.sampleEvery && soak.framesDone % soak.sampleEvery == 0) {
+    std::printf("  after %7ld frames: %.1f MB resident\n", soak.framesDone, residentMegabytes());
+  }
+  if (--soak.framesLeft <= 0) unloadGame(*soak.app);
+  soak.frameEndMicroseconds.push_back(
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+}
+
+void timedPresent(void* context, Machine& machine) {
+  const auto start = Clock::now();
+  soak.present(context, machine);
+  if (soak.sound) soak.sound(context, machine);
+  soak.frameEndMicroseconds.back() +=
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void play(const QString& game, long frames, long sampleEvery) {
+  soak.framesLeft = frames;
+  soak.sampleEvery = sampleEvery;
+  loadGame(*soak.app, game);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+  QApplication application(argc, argv);
+  const QString game = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1])
+                                              : QStringLiteral(MORVELL_CARTRIDGE_DIR "/demo.sms");
+  const long hourOfFrames = argc > 2 ? std::max(1L, std::atol(argv[2])) : 187000;
+
+  QTemporaryDir folder;
+  auto machine = createMachine();
+  DesktopOptions options;
+  options.programFolder = folder.path();
+  options.store = openSettingsStoreAt(folder.path() + "/Morvell.ini");
+  options.dialogs = qtDialogs();
+  auto app = createDesktopApp(*machine, std::move(options));
+  startUp(*app, QString());
+  zoomCommand(*app, 3);
+  machine->noThrottle = -1;
+
+  soak.app = app.get();
+  soak.events = machine->host.processEvents;
+  soak.present = machine->host.presentFrame;
+  soak.sound = machine->host.pushFrameSound;
+  machine->host.processEvents = timedEvents;
+  machine->host.presentFrame = timedPresent;
+  machine->host.pushFrameSound = nullptr;  // timed together with the picture
+
+  std::printf("resident at start: %.1f MB\n", residentMegabytes());
+  for (int load = 1; load <= 100; ++load) {
+    play(game, 30, 0);
+    if (load == 1 || load == 10 || load == 100)
+      std::printf("after %3d game loads: %.1f MB resident\n", load, residentMegabytes());
+  }
+  soak.frameEndMicroseconds.clear();
+  soak.framesDone = 0;
+  std::printf("one hour of frames (%ld), unthrottled, zoom 3:\n", hourOfFrames);
+  play(game, hourOfFrames, hourOfFrames / 10);
+  std::vector<double>& times = soak.frameEndMicroseconds;
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) {
+    std::printf("frame-end host work (events, picture, sound): median %.0f us, 95th %.0f us\n",
+                times[times.size() / 2], times[times.size() * 95 / 100]);
+  }
+  std::printf("resident at the end: %.1f MB\n", residentMegabytes());
+  return 0;
+}
