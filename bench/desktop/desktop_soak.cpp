@@ -2,6 +2,7 @@
 // an hour's worth of frames, and the host work at each frame end at zoom 3. It reports
 // figures and never fails on them.
 //   morvell_soak [GAME] [FRAMES]   (default: the demo cartridge, 187,000 frames = one hour)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,6 +29,13 @@ double residentMegabytes() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Unloads the game after a number of frames and times each frame end's host work.
 struct Soak {
@@ -115,5 +123,16 @@ int main(int argc, char** argv) {
                 times[times.size() / 2], times[times.size() * 95 / 100]);
   }
   std::printf("resident at the end: %.1f MB\n", residentMegabytes());
+
+  // At 100%: the pace the throttle holds and how much of a core that takes.
+  constexpr long kPacedFrames = 500;
+  machine->noThrottle = 0;
+  const auto wallStart = Clock::now();
+  const double processorStart = processorSeconds();
+  play(game, kPacedFrames, 0);
+  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  std::printf("at 100%%: %.2f ms per frame over %ld frames, %.0f%% of one core\n",
+              wall * 1000 / kPacedFrames, kPacedFrames,
+              100 * (processorSeconds() - processorStart) / wall);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "host/platform/host_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -9,5 +10,16 @@ int64_t hostMilliseconds() {
 }
 
 void sleepMilliseconds(int64_t milliseconds) {
-  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (milliseconds <= 0) return;
+  using namespace std::chrono;
+  // The system wakes us a little late every time; left alone, that lateness adds up to a
+  // slower frame pace (the throttle never catches up). Waking early by the recent average
+  // lateness keeps the whole sleep at the asked length on average.
+  static double averageLateness = 0;  // microseconds
+  const auto wake =
+      steady_clock::now() + milliseconds * 1ms -
+      duration_cast<steady_clock::duration>(duration<double, std::micro>(averageLateness));
+  std::this_thread::sleep_until(wake);
+  const double lateness = duration<double, std::micro>(steady_clock::now() - wake).count();
+  averageLateness = std::clamp(averageLateness * 0.9 + lateness * 0.1, 0.0, 2000.0);
 }
