@@ -26,6 +26,7 @@ struct PatternTables {
   std::array<uint64_t, 256> opaqueBytes{};                       // byte n = 1 where pixel n is set
   std::array<std::array<uint64_t, 256>, 2> opaqueBytesZoomed{};  // pixels 0-7, 8-15
   std::array<uint16_t, 256> opaquePair{};  // byte of two fields: 1 in byte n if field n != 0
+  std::array<uint16_t, 256> pairUse{};     // byte of two fields: bit f set for each field f
 };
 
 constexpr PatternTables makePatternTables() {
@@ -46,6 +47,7 @@ constexpr PatternTables makePatternTables() {
     }
     t.opaquePair[value] =
         static_cast<uint16_t>(((value & 0x0F) ? 0x0001 : 0) | ((value & 0xF0) ? 0x0100 : 0));
+    t.pairUse[value] = static_cast<uint16_t>((1u << (value & 15)) | (1u << (value >> 4)));
   }
   return t;
 }
@@ -121,57 +123,60 @@ uint64_t opaqueFlags(uint32_t indices) {
          uint64_t{opaque[(indices >> 16) & 0xFF]} << 32 | uint64_t{opaque[indices >> 24]} << 48;
 }
 
-// Host colours of a cached row from its colour indices and the current colour pairs.
-void colourRowCache(BackgroundRowCache& row, const uint64_t* pairs, uint64_t colourVersion) {
-  uint32_t* out = row.pixels.data();
-  for (int32_t j = 0; j < 32; ++j, out += 8) {
-    const uint32_t indices = row.indices[j];
-    const uint64_t* palette = pairs + kTileForms[row.names[2 * j + 1]].paletteOffset;
-    store64(out, palette[indices & 0xFF]);
-    store64(out + 2, palette[(indices >> 8) & 0xFF]);
-    store64(out + 4, palette[(indices >> 16) & 0xFF]);
-    store64(out + 6, palette[indices >> 24]);
+// Host colours of count / 2 pixel pairs from their indices into the colour pairs.
+void lookUpPairs(uint32_t* out, const uint16_t* pairIndices, const uint64_t* pairs, int32_t count) {
+  for (int32_t i = 0; i < count; i += 4) {
+    store64(out + 2 * i, pairs[pairIndices[i]]);
+    store64(out + 2 * i + 2, pairs[pairIndices[i + 1]]);
+    store64(out + 2 * i + 4, pairs[pairIndices[i + 2]]);
+    store64(out + 2 * i + 6, pairs[pairIndices[i + 3]]);
   }
-  row.colourVersion = colourVersion;
 }
 
-// Decodes and colours the 32 tiles of a name-table row at pattern row fineY into a cache
-// entry, remembering every byte read.
-void fillRowCache(BackgroundRowCache& row, const uint8_t* vram, int32_t nameRowAddress,
-                  int32_t fineY, const uint64_t* pairs, uint64_t colourVersion) {
-  const uint8_t* const names = vram + nameRowAddress;
-  std::memcpy(row.names.data(), names, 64);
-  const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
-  uint32_t* out = row.pixels.data();
-  uint8_t* hides = row.hides.data();
-  for (int32_t j = 0; j < 32; ++j, out += 8, hides += 8) {
-    const uint32_t high = names[2 * j + 1];
-    const TileForm& form = kTileForms[high];
-    const uint32_t address = (uint32_t{names[2 * j]} << 5) | (rowOffset ^ form.patternXor);
-    row.patternAddresses[j] = static_cast<uint16_t>(address);
-    row.patternBytes[j] = load32(vram + address);
-    const uint32_t indices = patternRow(vram + address, *form.expand);
-    row.indices[j] = indices;
-    const uint64_t* palette = pairs + form.paletteOffset;
-    store64(out, palette[indices & 0xFF]);
-    store64(out + 2, palette[(indices >> 8) & 0xFF]);
-    store64(out + 4, palette[(indices >> 16) & 0xFF]);
-    store64(out + 6, palette[indices >> 24]);
-    store64(hides, (high & 0x10) ? opaqueFlags(indices) : 0);
-  }
-  row.valid = 1;
-  row.colourVersion = colourVersion;
+// Host colours of a cached row from its colour indices and the current colours.
+void colourRowCache(BackgroundRowCache& row, const RendererLines& lines) {
+  lookUpPairs(row.pixels.data(), row.pairIndices.data(), lines.colourPairs.data(), 128);
+  row.colours = lines.colourPairsSource;
+  row.colourVersion = lines.colourVersion;
 }
 
-// The cached row for these name-table bytes and this pattern row: decoded again if any
-// byte it was decoded from has changed, coloured again if any colour has. The check is by
-// content alone, so a row of another name table with the same bytes serves as well.
-const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
-                                    int32_t fineY) {
-  BackgroundRowCache& row = lines.rowCache[((nameRowAddress >> 6) & 31) * 8 + fineY];
-  const uint8_t* const vram = vdp.vram.data();
-  bool holds = row.valid && std::memcmp(row.names.data(), vram + nameRowAddress, 64) == 0;
-  if (holds) {
+// Decodes tile j of a row at pattern row offset rowOffset (4 * fineY) from its name-table
+// entry, in the current colours, remembering every byte read.
+void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names, int32_t j,
+                uint32_t rowOffset, const uint64_t* pairs) {
+  const uint32_t low = names[2 * j];
+  const uint32_t high = names[2 * j + 1];
+  row.names[2 * j] = static_cast<uint8_t>(low);
+  row.names[2 * j + 1] = static_cast<uint8_t>(high);
+  const TileForm& form = kTileForms[high];
+  const uint32_t address = (low << 5) | (rowOffset ^ form.patternXor);
+  row.patternAddresses[j] = static_cast<uint16_t>(address);
+  row.patternBytes[j] = load32(vram + address);
+  const uint32_t indices = patternRow(vram + address, *form.expand);
+  const uint32_t b0 = indices & 0xFF, b1 = (indices >> 8) & 0xFF, b2 = (indices >> 16) & 0xFF,
+                 b3 = indices >> 24;
+  const uint32_t palette = form.paletteOffset;
+  uint16_t* pairIndices = row.pairIndices.data() + 4 * j;
+  pairIndices[0] = static_cast<uint16_t>(palette | b0);
+  pairIndices[1] = static_cast<uint16_t>(palette | b1);
+  pairIndices[2] = static_cast<uint16_t>(palette | b2);
+  pairIndices[3] = static_cast<uint16_t>(palette | b3);
+  const auto& use = kPatterns.pairUse;
+  row.tileUse[j] = uint32_t(use[b0] | use[b1] | use[b2] | use[b3]) << (palette >> 4);
+  const uint64_t* colours = pairs + palette;
+  uint32_t* out = row.pixels.data() + 8 * j;
+  store64(out, colours[b0]);
+  store64(out + 2, colours[b1]);
+  store64(out + 4, colours[b2]);
+  store64(out + 6, colours[b3]);
+  store64(row.hides.data() + 8 * j, (high & 0x10) ? opaqueFlags(indices) : 0);
+}
+
+// Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
+// row was decoded from.
+uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names) {
+  const bool namesHold = std::memcmp(row.names.data(), names, 64) == 0;
+  if (namesHold) {
     uint32_t changed = 0;
     for (int32_t j = 0; j < 32; j += 4) {
       changed |= load32(vram + row.patternAddresses[j]) ^ row.patternBytes[j];
@@ -179,14 +184,127 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
       changed |= load32(vram + row.patternAddresses[j + 2]) ^ row.patternBytes[j + 2];
       changed |= load32(vram + row.patternAddresses[j + 3]) ^ row.patternBytes[j + 3];
     }
-    holds = changed == 0;
+    if (changed == 0) return 0;
   }
-  if (!holds) {
-    fillRowCache(row, vram, nameRowAddress, fineY, lines.colourPairs.data(), lines.colourVersion);
-  } else if (row.colourVersion != lines.colourVersion) {
-    colourRowCache(row, lines.colourPairs.data(), lines.colourVersion);
+  uint32_t tiles = 0;
+  for (int32_t j = 0; j < 32; ++j) {
+    const bool same = names[2 * j] == row.names[2 * j] &&
+                      names[2 * j + 1] == row.names[2 * j + 1] &&
+                      load32(vram + row.patternAddresses[j]) == row.patternBytes[j];
+    if (!same) tiles |= 1u << j;
   }
-  return row;
+  return tiles;
+}
+
+// Whether the colours in use still equal those the pixels were coloured with.
+bool coloursHold(const BackgroundRowCache& row, const RendererLines& lines) {
+  for (uint32_t use = row.colourUse; use != 0; use &= use - 1) {
+    const int c = std::countr_zero(use);
+    if (row.colours[c] != lines.colourPairsSource[c]) return false;
+  }
+  return true;
+}
+
+// A value that changes, almost surely, when any colour in use changes.
+uint64_t colourFingerprint(const BackgroundRowCache& row, const RendererLines& lines) {
+  uint64_t print = 0;
+  for (uint32_t use = row.colourUse; use != 0; use &= use - 1)
+    print = (print ^ lines.colourPairsSource[std::countr_zero(use)]) * 0x9E3779B97F4A7C15ull;
+  return print;
+}
+
+// The way whose tag is `tag` among a pattern row's tags, or -1.
+int32_t findRow(const uint16_t* tags, uint32_t tag) {
+#if defined(__SSE2__)
+  static_assert(kRowCacheWays == 32);
+  const __m128i key = _mm_set1_epi16(static_cast<short>(tag));
+  const auto match = [&](int32_t at) {
+    const __m128i ways = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at));
+    return static_cast<uint64_t>(
+        static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(ways, key))));
+  };
+  const uint64_t hits = match(0) | match(8) << 16 | match(16) << 32 | match(24) << 48;
+  return hits == 0 ? -1 : std::countr_zero(hits) / 2;
+#else
+  for (int32_t way = 0; way < kRowCacheWays; ++way)
+    if (tags[way] == tag) return way;
+  return -1;
+#endif
+}
+
+// A cached row, and whether its pixels hold the current colours.
+struct RowUse {
+  const BackgroundRowCache& row;
+  bool coloured;
+};
+
+// The cached row for this name row and pattern row, decoded again where any byte it was
+// decoded from has changed. Rows are kept per pattern row by name-row address, the least
+// recently used giving way. Pixels whose colours changed are coloured again once the new
+// colours have held from one line that took the row to the next; until then, as under
+// raster colour changes, each line looks its colours up afresh.
+RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, int32_t fineY) {
+  uint16_t* const tags = lines.rowTags[fineY].data();
+  BackgroundRowCache* const rows = lines.rowCache.data() + fineY * kRowCacheWays;
+  const uint8_t* const vram = vdp.vram.data();
+  const uint8_t* const names = vram + nameRowAddress;
+  const uint64_t* const pairs = lines.colourPairs.data();
+  const uint32_t rowOffset = static_cast<uint32_t>(fineY) * 4;
+  // Name rows start at multiples of 64, so bit 0 of a tag is free to tell it from an empty way.
+  const uint32_t tag = static_cast<uint32_t>(nameRowAddress) | 1;
+  int32_t way = findRow(tags, tag);
+  if (way < 0) {
+    way = 0;
+    for (int32_t other = 1; other < kRowCacheWays; ++other)
+      if (rows[other].lastLookup < rows[way].lastLookup) way = other;
+    // Even the least recently used row served within about a frame: more rows take turns
+    // than there are ways, and evicting the oldest would miss on every row. Newcomers take
+    // turns in one way instead, so that the others keep serving.
+    constexpr uint64_t kAboutAFrame = 512;  // more lookups than one frame makes
+    const uint64_t lastLookup = rows[way].lastLookup;
+    if (lastLookup != 0 && lastLookup + kAboutAFrame > lines.rowLookups)
+      way = lines.lastFilled[fineY];
+    lines.lastFilled[fineY] = static_cast<uint8_t>(way);
+    tags[way] = static_cast<uint16_t>(tag);
+    BackgroundRowCache& row = rows[way];
+    row.lastLookup = ++lines.rowLookups;
+    for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, rowOffset, pairs);
+    row.colourUse = 0;
+    for (const uint32_t use : row.tileUse) row.colourUse |= use;
+    row.colours = lines.colourPairsSource;
+    row.colourVersion = lines.colourVersion;
+    return {row, true};
+  }
+  BackgroundRowCache& row = rows[way];
+  row.lastLookup = ++lines.rowLookups;
+
+  if (const uint32_t tiles = changedTiles(row, vram, names); tiles != 0) {
+    const bool held = row.colourVersion == lines.colourVersion || coloursHold(row, lines);
+    for (uint32_t t = tiles; t != 0; t &= t - 1)
+      decodeTile(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    row.colourUse = 0;
+    for (const uint32_t use : row.tileUse) row.colourUse |= use;
+    // The new tiles are in the current colours; the rest as well only if theirs held.
+    if (held) {
+      row.colours = lines.colourPairsSource;
+      row.colourVersion = lines.colourVersion;
+    } else {
+      colourRowCache(row, lines);
+    }
+    return {row, true};
+  }
+  if (row.colourVersion == lines.colourVersion) return {row, true};
+  if (coloursHold(row, lines)) {
+    row.colourVersion = lines.colourVersion;
+    return {row, true};
+  }
+  const uint64_t print = colourFingerprint(row, lines);
+  if (print == row.seenColours) {
+    colourRowCache(row, lines);
+    return {row, true};
+  }
+  row.seenColours = print;
+  return {row, false};
 }
 
 // Copies count cells of a 256-cell unscrolled row, from cell start on, wrapping once.
@@ -195,6 +313,20 @@ void copyWrapped(Cell* to, const Cell* row, int32_t start, int32_t count) {
   const int32_t first = std::min(count, 256 - start);
   std::memcpy(to, row + start, static_cast<size_t>(first) * sizeof(Cell));
   std::memcpy(to + first, row, static_cast<size_t>(count - first) * sizeof(Cell));
+}
+
+// Puts count cells of a row, from cell start on and wrapping once, at out: copied if the
+// row's pixels hold the current colours, else looked up from its colour indices. Both
+// start and count are multiples of 8.
+void drawRowCells(uint32_t* out, RowUse use, const uint64_t* pairs, int32_t start, int32_t count) {
+  if (use.coloured) {
+    copyWrapped(out, use.row.pixels.data(), start, count);
+    return;
+  }
+  const int32_t first = std::min(count, 256 - start);
+  const uint16_t* pairIndices = use.row.pairIndices.data();
+  lookUpPairs(out, pairIndices + start / 2, pairs, first / 2);
+  lookUpPairs(out + first, pairIndices, pairs, (count - first) / 2);
 }
 
 // Tiles k = first..last-1 in the colour of the switched-off background layer; their
@@ -265,18 +397,19 @@ void drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sprit
 
   // Cell 8k of the line is cell 8 * (startColumn + k) of the unscrolled row.
   const int32_t start = (startColumn * 8) & 255;
-  const BackgroundRowCache& left = cachedRow(vdp, machine.lines, rowAddress(y), y & 7);
+  const uint64_t* pairs = machine.lines.colourPairs.data();
+  const RowUse left = cachedRow(vdp, machine.lines, rowAddress(y), y & 7);
   if (rightY == y) {
-    copyWrapped(out, left.pixels.data(), start, 264);
-    copyWrapped(priority, left.hides.data(), start, flagCount);
+    drawRowCells(out, left, pairs, start, 264);
+    copyWrapped(priority, left.row.hides.data(), start, flagCount);
     return;
   }
-  copyWrapped(out, left.pixels.data(), start, 192);
-  copyWrapped(priority, left.hides.data(), start, std::min(flagCount, 192));
-  const BackgroundRowCache& right = cachedRow(vdp, machine.lines, rowAddress(rightY), rightY & 7);
+  drawRowCells(out, left, pairs, start, 192);
+  copyWrapped(priority, left.row.hides.data(), start, std::min(flagCount, 192));
+  const RowUse right = cachedRow(vdp, machine.lines, rowAddress(rightY), rightY & 7);
   const int32_t rightStart = (start + 192) & 255;
-  copyWrapped(out + 192, right.pixels.data(), rightStart, 72);
-  if (spritesFollow) copyWrapped(priority + 192, right.hides.data(), rightStart, 72);
+  drawRowCells(out + 192, right, pairs, rightStart, 72);
+  if (spritesFollow) copyWrapped(priority + 192, right.row.hides.data(), rightStart, 72);
 }
 
 // Where sprite pixels go on the current line. Everything is copied out of the machine so
@@ -535,7 +668,10 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourPairs.fill(0);
   lines.colourPairsSource.fill(0);
   lines.colourVersion = 0;
-  for (BackgroundRowCache& row : lines.rowCache) row.valid = 0;
+  lines.rowLookups = 0;
+  lines.lastFilled.fill(0);
+  for (auto& tags : lines.rowTags) tags.fill(0);
+  for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
 }
 
 void renderLine(Machine& machine, int32_t line) {

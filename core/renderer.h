@@ -17,15 +17,22 @@ struct FrameBuffer {
 // row's tile j), with the bytes it was drawn from so that a later line can tell, by
 // content, whether it still holds.
 struct BackgroundRowCache {
-  int32_t valid = 0;
-  uint64_t colourVersion = 0;
+  uint32_t colourUse = 0;              // bit c: colour c (palette * 16 + index) appears in the row
+  uint64_t colourVersion = 0;          // the colour version at which the pixels last held
+  uint64_t lastLookup = 0;             // when a line last took the row, to choose rows to replace
+  uint64_t seenColours = 0;            // fingerprint of the colours in use when last out of date
+  std::array<uint32_t, 32> colours{};  // cram[0..31] as the pixels were coloured
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};
   std::array<uint32_t, 32> patternBytes{};  // the four plane bytes at each address
-  std::array<uint32_t, 32> indices{};       // colour indices of tile j, pixel n in bits 4n..
+  std::array<uint32_t, 32> tileUse{};       // colourUse of each tile
+  // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
+  std::array<uint16_t, 128> pairIndices{};
   std::array<uint32_t, 256> pixels{};
   std::array<uint8_t, 256> hides{};  // the priority flags of the background pass
 };
+
+constexpr int kRowCacheWays = 32;  // rows kept per pattern row
 
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
@@ -37,8 +44,11 @@ struct RendererLines {
   std::array<uint64_t, 512> colourPairs{};
   std::array<uint32_t, 32> colourPairsSource{};
   uint64_t colourVersion = 0;
-  // Rows by (name-table row mod 32, pattern row).
-  std::array<BackgroundRowCache, 256> rowCache{};
+  uint64_t rowLookups = 0;
+  // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
+  std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
+  std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
+  std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
 };
 
 // Empties the line buffers and the caches, as after power-on.

@@ -174,12 +174,25 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
   m->isGameGear = GetParam().gameGear ? -1 : 0;
   resetVdp(*m);
   ModelOutput model;
-  for (int32_t frame = 0; frame < 60; ++frame) {
+  for (int32_t frame = 0; frame < 90; ++frame) {
     // New video memory now and then; between those, frames that mostly repeat the last.
+    // Every other time, patterns of colours 0 to 3 only, so that most colours go unused.
     if (frame % 6 == 0) {
-      for (auto& byte : m->vdp.vram) byte = static_cast<uint8_t>(random() & random());
+      const uint8_t planes = frame % 12 == 0 ? 0xFF : 0x00;
+      for (size_t address = 0; address < m->vdp.vram.size(); ++address)
+        m->vdp.vram[address] =
+            static_cast<uint8_t>(random() & random() & ((address & 2) ? planes : 0xFF));
       for (int32_t c = 0; c < 32; ++c) m->vdp.cram[c] = random() & 0xFFFFFF;
     }
+    // Some frames flip one colour, likely in use, between two values every few lines;
+    // some change the name table and scroll on most lines, so that more rows are drawn
+    // than the renderer keeps.
+    const int32_t flicker =
+        static_cast<int32_t>(random() % 3 == 0 ? random() % 4 + (random() & 16) : -1);
+    const uint32_t flickerColours[2] = {static_cast<uint32_t>(random() & 0xFFFFFF),
+                                        static_cast<uint32_t>(random() & 0xFFFFFF)};
+    const int32_t flickerGap = static_cast<int32_t>(random() % 4 + 1);
+    const bool manyRows = random() % 5 == 0;
     randomiseRegisters(*m, random);
     randomiseSpriteTable(*m, random);
     m->layers.backgroundLayerEnabled = random() % 6 != 0;
@@ -200,6 +213,12 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
         m->vdp.vram[nameBase + random() % (28 * 64)] = static_cast<uint8_t>(random());
       }
       if (r % 32 == 6) m->vdp.registers[2] = static_cast<uint8_t>(random());
+      if (flicker >= 0 && line % flickerGap == 0)
+        m->vdp.cram[flicker] = flickerColours[(line / flickerGap) & 1];
+      if (manyRows && r % 4 != 0) {
+        m->vdp.registers[2] = static_cast<uint8_t>(random());
+        m->vdp.registers[9] = static_cast<uint8_t>(random());
+      }
       m->vdp.status = 0;
       model.status = 0;
       renderLine(*m, line);
