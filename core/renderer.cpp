@@ -686,18 +686,35 @@ void renderLine(Machine& machine, int32_t line) {
     blankLeftColumns(machine, line);
 }
 
+namespace {
+
+// Zeroes count cells from p on, count a multiple of 4. Stores of 16 bytes rather than a
+// memset, which for large sizes goes byte by byte in a string instruction.
+void clearCells(uint32_t* p, int32_t count) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t i = 0; i < count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), zero);
+  }
+#else
+  std::memset(p, 0, static_cast<size_t>(count) * sizeof(uint32_t));
+#endif
+}
+
+}  // namespace
+
 void clearGgBorder(FrameBuffer& frame) {
   uint32_t* pixels = frame.pixels.data();
   constexpr int kTop = 24;
   constexpr int kBottom = 168;  // first row below the window
   constexpr int kLeft = 48;
   constexpr int kRight = 208;  // first column right of the window
-  std::memset(pixels, 0, kTop * kScreenWidth * sizeof(uint32_t));
-  std::memset(pixels + kBottom * kScreenWidth, 0,
-              (kScreenHeight + 1 - kBottom) * kScreenWidth * sizeof(uint32_t));
+  clearCells(pixels, kTop * kScreenWidth);
+  clearCells(pixels + kBottom * kScreenWidth, (kScreenHeight + 1 - kBottom) * kScreenWidth);
   for (int y = kTop; y < kBottom; ++y) {
     uint32_t* row = pixels + y * kScreenWidth;
-    std::memset(row, 0, kLeft * sizeof(uint32_t));
-    std::memset(row + kRight, 0, (kScreenWidth - kRight) * sizeof(uint32_t));
+    clearCells(row, kLeft);
+    clearCells(row + kRight, kScreenWidth - kRight);
   }
 }
