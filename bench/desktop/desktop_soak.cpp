@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
       std::printf("after %3d game loads: %.1f MB resident\n", load, residentMegabytes());
   }
   soak.frameEndMicroseconds.clear();
+  // Reserved up front, so the measurement's own storage does not read as growth.
+  soak.frameEndMicroseconds.reserve(static_cast<size_t>(hourOfFrames) + 1000);
   soak.framesDone = 0;
   std::printf("one hour of frames (%ld), unthrottled, zoom 3:\n", hourOfFrames);
   play(game, hourOfFrames, hourOfFrames / 10);
