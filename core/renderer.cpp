@@ -125,12 +125,27 @@ uint64_t opaqueFlags(uint32_t indices) {
 
 // Host colours of count / 2 pixel pairs from their indices into the colour pairs.
 void lookUpPairs(uint32_t* out, const uint16_t* pairIndices, const uint64_t* pairs, int32_t count) {
+#if defined(__SSE2__)
+  // Two pairs per 16-byte store.
+  const auto two = [pairs](uint16_t low, uint16_t high) {
+    const __m128d half =
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + low)));
+    return _mm_castpd_si128(_mm_loadh_pd(half, reinterpret_cast<const double*>(pairs + high)));
+  };
+  for (int32_t i = 0; i < count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                     two(pairIndices[i], pairIndices[i + 1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4),
+                     two(pairIndices[i + 2], pairIndices[i + 3]));
+  }
+#else
   for (int32_t i = 0; i < count; i += 4) {
     store64(out + 2 * i, pairs[pairIndices[i]]);
     store64(out + 2 * i + 2, pairs[pairIndices[i + 1]]);
     store64(out + 2 * i + 4, pairs[pairIndices[i + 2]]);
     store64(out + 2 * i + 6, pairs[pairIndices[i + 3]]);
   }
+#endif
 }
 
 // Host colours of a cached row from its colour indices and the current colours.
