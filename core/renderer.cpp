@@ -166,7 +166,6 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
   const TileForm& form = kTileForms[high];
   const uint32_t address = (low << 5) | (rowOffset ^ form.patternXor);
   row.patternAddresses[j] = static_cast<uint16_t>(address);
-  row.patternBytes[j] = load32(vram + address);
   const uint32_t indices = patternRow(vram + address, *form.expand);
   const uint32_t b0 = indices & 0xFF, b1 = (indices >> 8) & 0xFF, b2 = (indices >> 16) & 0xFF,
                  b3 = indices >> 24;
@@ -187,25 +186,43 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
   store64(row.hides.data() + 8 * j, (high & 0x10) ? opaqueFlags(indices) : 0);
 }
 
+// After tiles were decoded: the colours the row uses, and its distinct pattern rows with
+// their bytes. Rows tend to repeat a few tiles, so checking each distinct pattern row once
+// makes the check on each line short.
+void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
+  uint32_t use = 0;
+  for (const uint32_t tileUse : row.tileUse) use |= tileUse;
+  row.colourUse = use;
+  int32_t count = 0;
+  for (int32_t j = 0; j < 32; ++j) {
+    const uint16_t address = row.patternAddresses[j];
+    int32_t slot = 0;
+    while (slot < count && row.distinctAddresses[slot] != address) ++slot;
+    if (slot == count) {
+      row.distinctAddresses[count] = address;
+      row.distinctBytes[count] = load32(vram + address);
+      ++count;
+    }
+    row.patternSlots[j] = static_cast<uint8_t>(slot);
+  }
+  row.distinctCount = count;
+}
+
 // Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
 // row was decoded from.
 uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names) {
   const bool namesHold = std::memcmp(row.names.data(), names, 64) == 0;
   if (namesHold) {
     uint32_t changed = 0;
-    for (int32_t j = 0; j < 32; j += 4) {
-      changed |= load32(vram + row.patternAddresses[j]) ^ row.patternBytes[j];
-      changed |= load32(vram + row.patternAddresses[j + 1]) ^ row.patternBytes[j + 1];
-      changed |= load32(vram + row.patternAddresses[j + 2]) ^ row.patternBytes[j + 2];
-      changed |= load32(vram + row.patternAddresses[j + 3]) ^ row.patternBytes[j + 3];
-    }
+    for (int32_t slot = 0; slot < row.distinctCount; ++slot)
+      changed |= load32(vram + row.distinctAddresses[slot]) ^ row.distinctBytes[slot];
     if (changed == 0) return 0;
   }
   uint32_t tiles = 0;
   for (int32_t j = 0; j < 32; ++j) {
-    const bool same = names[2 * j] == row.names[2 * j] &&
-                      names[2 * j + 1] == row.names[2 * j + 1] &&
-                      load32(vram + row.patternAddresses[j]) == row.patternBytes[j];
+    const bool same =
+        names[2 * j] == row.names[2 * j] && names[2 * j + 1] == row.names[2 * j + 1] &&
+        load32(vram + row.patternAddresses[j]) == row.distinctBytes[row.patternSlots[j]];
     if (!same) tiles |= 1u << j;
   }
   return tiles;
@@ -284,8 +301,7 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
     for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, rowOffset, pairs);
-    row.colourUse = 0;
-    for (const uint32_t use : row.tileUse) row.colourUse |= use;
+    finishDecode(row, vram);
     row.colours = lines.colourPairsSource;
     row.colourVersion = lines.colourVersion;
     return {row, true};
@@ -297,8 +313,7 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
     const bool held = row.colourVersion == lines.colourVersion || coloursHold(row, lines);
     for (uint32_t t = tiles; t != 0; t &= t - 1)
       decodeTile(row, vram, names, std::countr_zero(t), rowOffset, pairs);
-    row.colourUse = 0;
-    for (const uint32_t use : row.tileUse) row.colourUse |= use;
+    finishDecode(row, vram);
     // The new tiles are in the current colours; the rest as well only if theirs held.
     if (held) {
       row.colours = lines.colourPairsSource;

@@ -23,9 +23,13 @@ struct BackgroundRowCache {
   uint64_t seenColours = 0;            // fingerprint of the colours in use when last out of date
   std::array<uint32_t, 32> colours{};  // cram[0..31] as the pixels were coloured
   std::array<uint8_t, 64> names{};
-  std::array<uint16_t, 32> patternAddresses{};
-  std::array<uint32_t, 32> patternBytes{};  // the four plane bytes at each address
-  std::array<uint32_t, 32> tileUse{};       // colourUse of each tile
+  std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
+  std::array<uint8_t, 32> patternSlots{};       // where each tile's address is among the distinct
+  // The distinct pattern addresses, with the four plane bytes read at each.
+  int32_t distinctCount = 0;
+  std::array<uint16_t, 32> distinctAddresses{};
+  std::array<uint32_t, 32> distinctBytes{};
+  std::array<uint32_t, 32> tileUse{};  // colourUse of each tile
   // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
   std::array<uint16_t, 128> pairIndices{};
   std::array<uint32_t, 256> pixels{};
