@@ -193,19 +193,30 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
   uint32_t use = 0;
   for (const uint32_t tileUse : row.tileUse) use |= tileUse;
   row.colourUse = use;
+  // Addresses seen so far by a small hash of their tile number: a clash only lists an
+  // address twice, which costs a second read in the check but is as exact.
+  std::array<uint16_t, 64> seen;
+  std::array<uint8_t, 64> seenSlot;
+  seen.fill(0xFFFF);  // pattern addresses are below 0x4000
   int32_t count = 0;
   for (int32_t j = 0; j < 32; ++j) {
     const uint16_t address = row.patternAddresses[j];
-    int32_t slot = 0;
-    while (slot < count && row.distinctAddresses[slot] != address) ++slot;
-    if (slot == count) {
+    const uint32_t hash = ((address >> 5) ^ (address >> 11)) & 63;
+    if (seen[hash] != address) {
+      seen[hash] = address;
+      seenSlot[hash] = static_cast<uint8_t>(count);
       row.distinctAddresses[count] = address;
       row.distinctBytes[count] = load32(vram + address);
       ++count;
     }
-    row.patternSlots[j] = static_cast<uint8_t>(slot);
+    row.patternSlots[j] = seenSlot[hash];
   }
-  row.distinctCount = count;
+  // The check reads two at a time: an odd count repeats the first.
+  row.distinctCount = (count + 1) & ~1;
+  for (int32_t slot = count; slot < row.distinctCount; ++slot) {
+    row.distinctAddresses[slot] = row.distinctAddresses[0];
+    row.distinctBytes[slot] = row.distinctBytes[0];
+  }
 }
 
 // Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
@@ -214,8 +225,12 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
   const bool namesHold = std::memcmp(row.names.data(), names, 64) == 0;
   if (namesHold) {
     uint32_t changed = 0;
-    for (int32_t slot = 0; slot < row.distinctCount; ++slot)
-      changed |= load32(vram + row.distinctAddresses[slot]) ^ row.distinctBytes[slot];
+    const uint16_t* addresses = row.distinctAddresses.data();
+    const uint32_t* bytes = row.distinctBytes.data();
+    for (int32_t slot = 0; slot < row.distinctCount; slot += 2) {
+      changed |= load32(vram + addresses[slot]) ^ bytes[slot];
+      changed |= load32(vram + addresses[slot + 1]) ^ bytes[slot + 1];
+    }
     if (changed == 0) return 0;
   }
   uint32_t tiles = 0;

@@ -25,7 +25,8 @@ struct BackgroundRowCache {
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
   std::array<uint8_t, 32> patternSlots{};       // where each tile's address is among the distinct
-  // The distinct pattern addresses, with the four plane bytes read at each.
+  // The distinct pattern addresses, with the four plane bytes read at each (an odd count
+  // rounded up by repeating the first).
   int32_t distinctCount = 0;
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
