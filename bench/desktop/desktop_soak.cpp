@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 #include "core/machine.h"
 #include "host/desktop/commands.h"
@@ -46,7 +46,23 @@ struct Soak {
   long framesLeft = 0;
   long framesDone = 0;
   long sampleEvery = 0;
-  std::vector<double> frameEndMicroseconds;
+  double currentMicroseconds = 0;
+  // Frame-end times in whole microseconds (the last bucket takes everything longer). A
+  // fixed table, so the measurement itself never adds to the memory being watched.
+  std::array<long, 20001> histogram{};
+  void record() {
+    ++histogram[std::min<size_t>(static_cast<size_t>(currentMicroseconds), histogram.size() - 1)];
+  }
+  double percentile(double share) const {
+    long total = 0;
+    for (long count : histogram) total += count;
+    long seen = 0;
+    for (size_t us = 0; us < histogram.size(); ++us) {
+      seen += histogram[us];
+      if (seen > 0 && seen >= share * total) return static_cast<double>(us);
+    }
+    return 0;
+  }
 };
 Soak soak;
 
@@ -59,16 +75,17 @@ void timedEvents(void* context, Machine& machine) {
     std::printf("  after %7ld frames: %.1f MB resident\n", soak.framesDone, residentMegabytes());
   }
   if (--soak.framesLeft <= 0) unloadGame(*soak.app);
-  soak.frameEndMicroseconds.push_back(
-      std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  soak.currentMicroseconds =
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void timedPresent(void* context, Machine& machine) {
   const auto start = Clock::now();
   soak.present(context, machine);
   if (soak.sound) soak.sound(context, machine);
-  soak.frameEndMicroseconds.back() +=
+  soak.currentMicroseconds +=
       std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  soak.record();
 }
 
 void play(const QString& game, long frames, long sampleEvery) {
@@ -112,18 +129,12 @@ int main(int argc, char** argv) {
     if (load == 1 || load == 10 || load == 100)
       std::printf("after %3d game loads: %.1f MB resident\n", load, residentMegabytes());
   }
-  soak.frameEndMicroseconds.clear();
-  // Reserved up front, so the measurement's own storage does not read as growth.
-  soak.frameEndMicroseconds.reserve(static_cast<size_t>(hourOfFrames) + 1000);
+  soak.histogram.fill(0);
   soak.framesDone = 0;
   std::printf("one hour of frames (%ld), unthrottled, zoom 3:\n", hourOfFrames);
   play(game, hourOfFrames, hourOfFrames / 10);
-  std::vector<double>& times = soak.frameEndMicroseconds;
-  std::sort(times.begin(), times.end());
-  if (!times.empty()) {
-    std::printf("frame-end host work (events, picture, sound): median %.0f us, 95th %.0f us\n",
-                times[times.size() / 2], times[times.size() * 95 / 100]);
-  }
+  std::printf("frame-end host work (events, picture, sound): median %.0f us, 95th %.0f us\n",
+              soak.percentile(0.5), soak.percentile(0.95));
   std::printf("resident at the end: %.1f MB\n", residentMegabytes());
 
   // At 100%: the pace the throttle holds and how much of a core that takes.
