@@ -176,7 +176,7 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
   pairIndices[2] = static_cast<uint16_t>(palette | b2);
   pairIndices[3] = static_cast<uint16_t>(palette | b3);
   const auto& use = kPatterns.pairUse;
-  row.tileUse[j] = static_cast<uint16_t>(use[b0] | use[b1] | use[b2] | use[b3]);
+  row.tileUse[j] = uint32_t(use[b0] | use[b1] | use[b2] | use[b3]) << (palette >> 4);
   const uint64_t* colours = pairs + palette;
   uint32_t* out = row.pixels.data() + 8 * j;
   store64(out, colours[b0]);
@@ -191,8 +191,7 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
 // makes the check on each line short.
 void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
   uint32_t use = 0;
-  for (int32_t j = 0; j < 32; ++j)  // palette 1 (name bit 11) uses colours 16 to 31
-    use |= uint32_t{row.tileUse[j]} << ((row.names[2 * j + 1] & 8) << 1);
+  for (const uint32_t tileUse : row.tileUse) use |= tileUse;
   row.colourUse = use;
   // Addresses seen so far by a small hash of their tile number: a clash only lists an
   // address twice, which costs a second read in the check but is as exact.

@@ -30,7 +30,7 @@ struct BackgroundRowCache {
   int32_t distinctCount = 0;
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
-  std::array<uint16_t, 32> tileUse{};  // colour indices each tile uses, in its palette
+  std::array<uint32_t, 32> tileUse{};  // colourUse of each tile
   // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
   std::array<uint16_t, 128> pairIndices{};
   std::array<uint32_t, 256> pixels{};
