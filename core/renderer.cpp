@@ -233,13 +233,35 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
     }
     if (changed == 0) return 0;
   }
+  // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
   uint32_t tiles = 0;
-  for (int32_t j = 0; j < 32; ++j) {
-    const bool same =
-        names[2 * j] == row.names[2 * j] && names[2 * j + 1] == row.names[2 * j + 1] &&
-        load32(vram + row.patternAddresses[j]) == row.distinctBytes[row.patternSlots[j]];
-    if (!same) tiles |= 1u << j;
+#if defined(__SSE2__)
+  uint64_t same = 0;
+  for (int32_t block = 0; block < 4; ++block) {
+    const auto load = [block](const uint8_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
+    };
+    const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(load(names), load(row.names.data())));
+    same |= uint64_t{static_cast<uint16_t>(equal)} << (16 * block);
   }
+  // Bit 2j: a byte of entry j differs; then bit 2j moved to bit j.
+  uint64_t differ = ~(same & (same >> 1)) & 0x5555555555555555ull;
+  differ = (differ | differ >> 1) & 0x3333333333333333ull;
+  differ = (differ | differ >> 2) & 0x0F0F0F0F0F0F0F0Full;
+  differ = (differ | differ >> 4) & 0x00FF00FF00FF00FFull;
+  differ = (differ | differ >> 8) & 0x0000FFFF0000FFFFull;
+  tiles = static_cast<uint32_t>(differ | differ >> 16);
+#else
+  for (int32_t j = 0; j < 32; ++j)
+    if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1])
+      tiles |= 1u << j;
+#endif
+  // Tiles whose pattern row changed, through the distinct pattern rows.
+  uint32_t slots = 0;
+  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
+    if (load32(vram + row.distinctAddresses[slot]) != row.distinctBytes[slot]) slots |= 1u << slot;
+  if (slots != 0)
+    for (int32_t j = 0; j < 32; ++j) tiles |= ((slots >> row.patternSlots[j]) & 1) << j;
   return tiles;
 }
 
