@@ -46,6 +46,9 @@ struct Soak {
   long framesLeft = 0;
   long framesDone = 0;
   long sampleEvery = 0;
+  long markFrame = 0;  // frame end whose time and processor use are noted
+  Clock::time_point markTime;
+  double markProcessor = 0;
   double currentMicroseconds = 0;
   // Frame-end times in whole microseconds (the last bucket takes everything longer). A
   // fixed table, so the measurement itself never adds to the memory being watched.
@@ -71,6 +74,10 @@ void timedEvents(void* context, Machine& machine) {
   soak.events(context, machine);
   if (!machine.running) return;
   ++soak.framesDone;
+  if (soak.framesDone == soak.markFrame) {
+    soak.markTime = Clock::now();
+    soak.markProcessor = processorSeconds();
+  }
   if (soak.sampleEvery && soak.framesDone % soak.sampleEvery == 0) {
     std::printf("  after %7ld frames: %.1f MB resident\n", soak.framesDone, residentMegabytes());
   }
@@ -138,14 +145,15 @@ int main(int argc, char** argv) {
   std::printf("resident at the end: %.1f MB\n", residentMegabytes());
 
   // At 100%: the pace the throttle holds and how much of a core that takes.
-  constexpr long kPacedFrames = 500;
+  // Measured from frame 50 on, so loading and the sound device's start are left out.
+  constexpr long kPacedFrames = 550;
   machine->noThrottle = 0;
-  const auto wallStart = Clock::now();
-  const double processorStart = processorSeconds();
+  soak.framesDone = 0;
+  soak.markFrame = 50;
   play(game, kPacedFrames, 0);
-  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  const double wall = std::chrono::duration<double>(Clock::now() - soak.markTime).count();
   std::printf("at 100%%: %.2f ms per frame over %ld frames, %.0f%% of one core\n",
-              wall * 1000 / kPacedFrames, kPacedFrames,
-              100 * (processorSeconds() - processorStart) / wall);
+              wall * 1000 / (kPacedFrames - soak.markFrame), kPacedFrames - soak.markFrame,
+              100 * (processorSeconds() - soak.markProcessor) / wall);
   return 0;
 }

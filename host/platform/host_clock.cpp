@@ -21,5 +21,7 @@ void sleepMilliseconds(int64_t milliseconds) {
       duration_cast<steady_clock::duration>(duration<double, std::micro>(averageLateness));
   std::this_thread::sleep_until(wake);
   const double lateness = duration<double, std::micro>(steady_clock::now() - wake).count();
-  averageLateness = std::clamp(averageLateness * 0.9 + lateness * 0.1, 0.0, 2000.0);
+  // A rare long stall (the process was not scheduled) says nothing about the usual
+  // lateness; counting it in full would make the next sleeps end early.
+  averageLateness = averageLateness * 0.9 + std::clamp(lateness, 0.0, 1000.0) * 0.1;
 }
