@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/crc32_table.h"
 #include "core/machine.h"
 
 namespace {
@@ -31,17 +32,6 @@ void mapFirstBanks(Machine& machine, int64_t fileLength) {
   // With a header skipped the image is shorter than the file; what it lacks reads as 0.
   if (count > available) std::memset(memory.slotView.data() + available, 0, count - available);
 }
-
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
 
 // The character code of the first digit of a byte's decimal text.
 constexpr uint8_t firstDigitCode(int b) {
@@ -132,7 +122,7 @@ void insertWholeCartridgeImage(Machine& machine, const std::vector<uint8_t>& fil
 
 std::string computeGameCrc(const std::vector<uint8_t>& romImage) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (uint8_t b : romImage) crc = (crc >> 8) ^ kCrcTable[(crc ^ firstDigitCode(b)) & 0xFF];
+  for (uint8_t b : romImage) crc = (crc >> 8) ^ kCrc32Table[(crc ^ firstDigitCode(b)) & 0xFF];
   char text[16];
   std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(~crc));
   return text;

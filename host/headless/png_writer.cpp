@@ -5,20 +5,13 @@
 #include <fstream>
 #include <vector>
 
+#include "core/crc32_table.h"
+
 namespace {
 
 uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
   crc = ~crc;
-  for (size_t k = 0; k < length; ++k) crc = table[(crc ^ data[k]) & 0xFF] ^ (crc >> 8);
+  for (size_t k = 0; k < length; ++k) crc = kCrc32Table[(crc ^ data[k]) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
