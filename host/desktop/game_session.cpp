@@ -74,7 +74,7 @@ bool extractArchive(DesktopApp& app, QString& path) {
   // (an older copy of it in the folder is no substitute).
   for (const ZipEntryFault& fault : result.damaged) {
     if (!isGameOfArchive(fault.name, baseName)) continue;
-    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 is damaged (%3).")
+    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 %3.")
                        .arg(archiveName, fault.name, fault.reason));
     return false;
   }

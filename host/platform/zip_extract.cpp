@@ -221,10 +221,12 @@ ZipExtractResult extractZipArchive(const QString& archivePath, const QString& fo
       continue;
     }
     switch (outcome) {
-      case CopyOutcome::Damaged: result.damaged.append({name, copyError}); continue;
+      case CopyOutcome::Damaged:
+        result.damaged.append({name, QStringLiteral("is damaged (%1)").arg(copyError)});
+        continue;
       case CopyOutcome::TooLarge:
         result.damaged.append(
-            {name, QStringLiteral("larger than %1").arg(sizeText(limits.entryBytes))});
+            {name, QStringLiteral("is larger than %1").arg(sizeText(limits.entryBytes))});
         continue;
       case CopyOutcome::OverTotal:
         return abandon(

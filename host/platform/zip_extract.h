@@ -19,7 +19,7 @@ struct ZipLimits {
   qint64 totalBytes = 384LL * 1024 * 1024;
 };
 
-// An entry that was left out, and why.
+// An entry that was left out, and why, worded to follow its name ("is damaged (CRC error)").
 struct ZipEntryFault {
   QString name;
   QString reason;

@@ -1,11 +1,13 @@
 #include "core/cartridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "core/machine.h"
 
@@ -208,20 +210,60 @@ TEST(PrepareGame, AnEmptyFileIsRefusedAndChangesNothing) {
   std::filesystem::remove(path);
 }
 
-TEST(PrepareGame, AFolderWithoutSearchPermissionGivesTheSystemsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+// Runs the load as an ordinary user (a child process gives up root first), for whom file
+// permissions apply; returns its reason, or nullopt when no such user can be had.
+std::optional<std::string> prepareAsUnprivileged(const std::string& path) {
+  auto attempt = [&] {
+    auto machine = createMachine();
+    GameFile game;
+    return prepareGame(*machine, path, game);
+  };
+  if (geteuid() != 0) return attempt();
+  int channel[2];
+  if (pipe(channel) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    const std::string reason = attempt();
+    _exit(write(channel[1], reason.data(), reason.size()) >= 0 ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+    reason.append(buffer, got);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return reason;
+}
+
+TEST(PrepareGame, FilesTheSystemHidesGiveTheSystemsReason) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "locked-folder-test";
-  fs::create_directories(folder);
-  std::ofstream(folder / "Game.sms", std::ios::binary) << std::string(16384, 'x');
+  const fs::path folder = fs::temp_directory_path() / "hidden-game-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "locked");
+  std::ofstream(folder / "locked" / "Game.sms", std::ios::binary) << std::string(16384, 'x');
   std::ofstream(folder / "Unreadable.sms", std::ios::binary) << std::string(16384, 'x');
+  fs::create_symlink("loop.sms", folder / "loop.sms");
+  fs::permissions(folder, fs::perms::all);
   fs::permissions(folder / "Unreadable.sms", fs::perms::none);
+  fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+
   auto machine = createMachine();
   GameFile game;
-  EXPECT_EQ(prepareGame(*machine, (folder / "Unreadable.sms").string(), game), "permission denied");
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_write);  // no search
-  EXPECT_EQ(prepareGame(*machine, (folder / "Game.sms").string(), game), "permission denied");
-  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(prepareGame(*machine, (folder / "loop.sms").string(), game),
+            "too many levels of symbolic links");
+  for (const char* name : {"Unreadable.sms", "locked/Game.sms"}) {
+    SCOPED_TRACE(name);
+    const auto reason = prepareAsUnprivileged((folder / name).string());
+    if (!reason) GTEST_SKIP() << "no unprivileged user to test permissions with";
+    EXPECT_EQ(*reason, "permission denied");
+  }
+  fs::permissions(folder / "locked", fs::perms::owner_all);
   fs::remove_all(folder);
 }
 
