@@ -108,8 +108,8 @@ void installHostHooks(DesktopApp& app) {
   hooks.pushFrameSound = [](void* context, Machine& machine) {
     DesktopApp& app = appOf(context);
     if (machine.soundMuted || !machine.running) return;
-    // As many samples as the frame lasted: resampling a fixed 882 into a 19 ms frame would
-    // raise every tone by 5%.
+    // As many samples as the frame lasted, each at the PSG's own rate: the pitch holds at any
+    // frame pace.
     const double pacedMs = (machine.noThrottle ? 1.0 : machine.speedFactor) * kFramePeriodMs;
     std::vector<uint8_t>& samples = app.sound.frameSamples;
     samples.resize(size_t(frameSoundLength(app.sound, pacedMs)));

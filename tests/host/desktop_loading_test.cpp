@@ -36,15 +36,22 @@ TEST(DesktopLoading, AnEmptyGameIsRefusedByNameAndTheMachineKeepsItsState) {
 }
 
 TEST(DesktopLoading, AFileTheSystemHidesIsReportedWithItsReason) {
-  // A link that loops stands for any lookup the system refuses (a folder without search
-  // permission gives "permission denied" the same way, but not to root).
+  // Links that loop stand for any lookup the system refuses: a folder on the way that cannot
+  // be passed (as one without search permission, which root passes anyway) or the file
+  // itself.
   DesktopRig rig;
-  const QString looped = rig.dir.path() + "/Loop.sms";
-  ASSERT_TRUE(QFile::link(looped, looped));
-  EXPECT_EQ(playGame(*rig.app, looped, [](int) { return false; }), 0);
-  ASSERT_EQ(rig.script.asked.size(), 1u);
-  EXPECT_EQ(rig.script.asked[0].text,
-            "Loop.sms could not be loaded: too many levels of symbolic links.");
+  const QString folder = rig.dir.path() + "/Loop";
+  const QString file = rig.dir.path() + "/Loop.sms";
+  ASSERT_TRUE(QFile::link(folder, folder));
+  ASSERT_TRUE(QFile::link(file, file));
+  for (const QString& path : {folder + "/Game.sms", file}) {
+    rig.script.asked.clear();
+    EXPECT_EQ(playGame(*rig.app, path, [](int) { return false; }), 0);
+    ASSERT_EQ(rig.script.asked.size(), 1u);
+    EXPECT_EQ(rig.script.asked[0].text, QFileInfo(path).fileName() +
+                                            " could not be loaded: too many levels of "
+                                            "symbolic links.");
+  }
 }
 
 // Builds an archive of the given files (name, content) in the rig's folder.
