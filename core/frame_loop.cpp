@@ -82,13 +82,13 @@ void runFrameLoop(Machine& machine) {
     if (machine.irqLine) acceptInterrupt(machine, cycleBudget);
     if (cycleBudget >= 0) {
       cycleBudget -= kCyclesPerLine;  // the last instruction's overshoot carries over
-      foldRunawayPc(cpu);
       startLine(machine, frameLine);
       if (frameLine < kScreenHeight) renderLine(machine, frameLine);
       if (frameLine < kLinesPerFrame - 1) {
         ++frameLine;
       } else {
         frameLine = 0;
+        foldRunawayPc(cpu);
         runFrameEnd(machine, frameStart);
       }
     }

@@ -326,7 +326,9 @@ TEST(Z80Unprefixed, WordReadsAtFfffTakeTheHighByteFrom0000) {
       case kIy: got = rig.cpu.iy; break;
     }
     EXPECT_EQ(got, 0x1234);
-    if (c.spAfter >= 0) EXPECT_EQ(rig.cpu.sp, c.spAfter);
+    if (c.spAfter >= 0) {
+      EXPECT_EQ(rig.cpu.sp, c.spAfter);
+    }
     if (c.spAfter == 0xFFFF) {  // the exchange writes the old value back across the top too
       EXPECT_EQ(rig.bus.memory[0xFFFF], 0xCD);
       EXPECT_EQ(rig.bus.memory[0x0000], 0xAB);

@@ -279,6 +279,28 @@ TEST(ZipExtract, EntriesOverTheLimitAreLeftOutAndTooMuchInAllStopsCleanly) {
   EXPECT_EQ(readFile(rig.output + "/earlier.sms"), "from an earlier game");
 }
 
+TEST(ZipExtract, AnEntryThatUnderstatesItsSizeIsCutOffAtTheLimit) {
+  ZipRig rig;
+  writeFile(rig.source + "/bomb.bin", QByteArray(50000, 0));
+  runZip(rig.source, {rig.archive, "bomb.bin"});
+  // The archive claims 100 bytes, in the entry's own header and in the directory alike.
+  QByteArray bytes = readFile(rig.archive);
+  const char claimed[4] = {100, 0, 0, 0};
+  const qsizetype local = bytes.indexOf("PK\x03\x04");
+  const qsizetype central = bytes.indexOf("PK\x01\x02");
+  ASSERT_GE(local, 0);
+  ASSERT_GT(central, local);
+  bytes.replace(local + 22, 4, claimed, 4);
+  bytes.replace(central + 24, 4, claimed, 4);
+  writeFile(rig.archive, bytes);
+  ZipExtractResult result = extractZipArchive(rig.archive, rig.output, nullptr, {1000, 100000});
+  EXPECT_TRUE(result.extracted.isEmpty());
+  ASSERT_EQ(result.damaged.size(), 1);
+  EXPECT_EQ(result.damaged[0].name, "bomb.bin");
+  EXPECT_TRUE(
+      QDir(rig.output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST(ZipExtract, AFailedWriteStopsWithAnErrorText) {
   ZipRig rig;
   writeFile(rig.source + "/sub/game.sms", "data");
