@@ -10,9 +10,10 @@
 namespace {
 
 // How quickly the smoothed queue follows the measured one. The device takes sound in blocks,
-// so the measured queue jumps by a block at a time; smoothing keeps that out of the pitch.
+// so the measured queue jumps by a block at a time; smoothing keeps that out of the tempo.
 constexpr double queueSmoothing = 0.1;
-// Fraction of a frame's length changed per target's worth of queue away from the target.
+// Fraction of a frame's sample count changed per target's worth of queue away from the
+// target, and the most it may change either way.
 constexpr double paceGain = 0.25;
 constexpr double mostSqueeze = 0.95;
 constexpr double mostStretch = 1.05;

@@ -9,8 +9,8 @@
 // many as the frame lasted in real time (about 838 at the throttle's 19 ms, more at lower
 // speeds, a few with no throttle), so the pitch stays right and the tempo follows the
 // game's speed. A gentle nudge of at most 5% in the count keeps the device's queue near its
-// target; queued sound is never replaced, and beyond one frame's own sound the queue never
-// holds more than soundQueueLimitBytes.
+// target; queued sound is never replaced, and the queue never holds more than
+// soundQueueLimitBytes, or the target and two frames when frames are longer (low speeds).
 constexpr int soundSampleRate = 44100;
 constexpr int soundSamplesPerFrame = 882;    // one frame at the console's 50 Hz
 constexpr int soundQueueTargetBytes = 2646;  // 60 ms
