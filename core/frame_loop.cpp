@@ -37,18 +37,22 @@ void runFrameEnd(Machine& machine, int64_t& frameStart) {
     sleepMs(machine, static_cast<int64_t>(std::nearbyint(period - static_cast<double>(elapsed))));
   }
   frameStart = nowMs(machine);
-  processEvents(machine);
+  const HostHooks& host = machine.host;
+  if (!machine.rules->eventsOnlyWhenInputPending || !host.inputPending ||
+      host.inputPending(host.context)) {
+    processEvents(machine);
+  }
   // Without an event source nothing could ever end the pause, so only a host waits.
-  while (machine.paused && machine.host.processEvents) {
+  while (machine.paused && host.processEvents && !machine.rules->pauseWithinFrame) {
     processEvents(machine);
     if (machine.stepRequested) {
       machine.stepRequested = 0;
       break;
     }
   }
-  if (machine.host.presentFrame) machine.host.presentFrame(machine.host.context, machine);
-  if (!machine.soundMuted && machine.host.pushFrameSound) {
-    machine.host.pushFrameSound(machine.host.context, machine);
+  if (host.presentFrame) host.presentFrame(host.context, machine);
+  if (!machine.soundMuted && machine.rules->hasPsg && host.pushFrameSound) {
+    host.pushFrameSound(host.context, machine);
   }
 }
 
@@ -78,7 +82,10 @@ void runFrameLoop(Machine& machine) {
   int32_t cycleBudget = -kCyclesPerLine;
   int32_t frameLine = 0;
   int64_t frameStart = nowMs(machine);
+  const bool pauseWithinFrame = machine.rules->pauseWithinFrame;
   while (machine.running) {
+    // These editions stop between two instructions, wherever the frame is.
+    while (pauseWithinFrame && machine.paused && machine.host.processEvents) processEvents(machine);
     if (machine.irqLine) acceptInterrupt(machine, cycleBudget);
     if (cycleBudget >= 0) {
       cycleBudget -= kCyclesPerLine;  // the last instruction's overshoot carries over
@@ -107,6 +114,7 @@ void resetCpu(Machine& machine) {
   const int32_t indexRegister = cpu.indexRegister;  // not part of the reset
   cpu = Z80Cpu{};
   cpu.indexRegister = indexRegister;
+  if (machine.rules->resetKeepsControllerBytes) return;
   machine.controllers.portDcValue = 0xFF;
   machine.controllers.portDdValue = 0x3F;
   machine.io.ioControl = 0xFF;
