@@ -56,37 +56,41 @@ void runFrameEnd(Machine& machine, int64_t& frameStart) {
   }
 }
 
-void acceptInterrupt(Machine& machine, int32_t& cycleBudget) {
+// The cycles the acceptance takes: returned, not added through a reference, so that the
+// loop's budget can stay in a register.
+int32_t acceptInterrupt(Machine& machine) {
   Z80Cpu& cpu = machine.cpu;
   // A raised line always ends HALT, whether or not interrupts are enabled.
   if (cpu.halted) {
     cpu.pc += 1;
     cpu.halted = 0;
   }
-  if (!cpu.iff1) return;
+  if (!cpu.iff1) return 0;
   cpu.iff1 = 0;
   cpu.iff2 = 0;
-  if (cpu.interruptMode == 2) return;  // flip-flops cleared, no call made
+  if (cpu.interruptMode == 2) return 0;  // flip-flops cleared, no call made
   cpu.sp = (cpu.sp - 2) & 0xFFFF;
   writeMemory(machine.memory, cpu.sp, cpu.pc & 0xFF);
   writeMemory(machine.memory, (cpu.sp + 1) & 0xFFFF, (cpu.pc >> 8) & 0xFF);
   cpu.pc = 0x38;
-  cycleBudget += 13;
+  return 13;
 }
 
-}  // namespace
-
-void runFrameLoop(Machine& machine) {
+// The pause check is compiled only into the loop of the editions that pause mid-frame, so
+// the others pay nothing for it per instruction.
+template <bool kPauseWithinFrame>
+[[gnu::noinline]] void runLoop(Machine& machine) {
   ConsoleBus bus{machine};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
   int32_t frameLine = 0;
   int64_t frameStart = nowMs(machine);
-  const bool pauseWithinFrame = machine.rules->pauseWithinFrame;
   while (machine.running) {
     // These editions stop between two instructions, wherever the frame is.
-    while (pauseWithinFrame && machine.paused && machine.host.processEvents) processEvents(machine);
-    if (machine.irqLine) acceptInterrupt(machine, cycleBudget);
+    if constexpr (kPauseWithinFrame) {
+      while (machine.paused && machine.host.processEvents) processEvents(machine);
+    }
+    if (machine.irqLine) cycleBudget += acceptInterrupt(machine);
     if (cycleBudget >= 0) {
       cycleBudget -= kCyclesPerLine;  // the last instruction's overshoot carries over
       startLine(machine, frameLine);
@@ -106,6 +110,16 @@ void runFrameLoop(Machine& machine) {
       continue;
     }
     cycleBudget += executeInstruction(cpu, bus);
+  }
+}
+
+}  // namespace
+
+void runFrameLoop(Machine& machine) {
+  if (machine.rules->pauseWithinFrame) {
+    runLoop<true>(machine);
+  } else {
+    runLoop<false>(machine);
   }
 }
 
