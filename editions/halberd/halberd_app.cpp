@@ -143,8 +143,9 @@ void togglePause(HalberdApp& app) {
   Machine& machine = app.machine;
   machine.paused = machine.paused ? 0 : -1;
   app.window->pauseAction()->setChecked(machine.paused != 0);
-  // The stopped picture stays on screen; a paint now draws it.
-  app.window->picture()->update();
+  // The stopped picture stays on screen. (No repaint on resuming: a paint while running
+  // draws nothing, and the next frame comes within 19 ms.)
+  if (machine.paused) app.window->picture()->update();
 }
 
 bool closeRequest(HalberdApp& app) {
