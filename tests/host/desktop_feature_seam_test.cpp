@@ -69,7 +69,8 @@ TEST(DesktopFeatureSeam, FeaturesPlaceTheirEntriesInTheGameMenu) {
   const QList<QAction*> game = rig.menus().mainMenus[0]->actions();
   const auto at = [&game](QAction* action) { return game.indexOf(action); };
   EXPECT_EQ(at(probe.entries[0]), at(rig.menus().pause) + 1);
-  EXPECT_EQ(at(probe.entries[1]), at(rig.menus().advanceFrame) + 1);
+  // Below "&Manual step", after the entries of the edition's own features.
+  EXPECT_GT(at(probe.entries[1]), at(rig.menus().advanceFrame));
   EXPECT_LT(at(probe.entries[2]), at(rig.menus().quit));
   EXPECT_GT(at(probe.entries[2]), at(probe.entries[1]));
   EXPECT_EQ(probe.events, std::vector<std::string>{"started"});
