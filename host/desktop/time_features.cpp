@@ -150,6 +150,7 @@ void saveThenStopCommand(DesktopApp& app) {
 void loadThenRecordCommand(DesktopApp& app) {
   TimeFeatures& t = featuresOf(app);
   Machine& machine = app.machine;
+  if (machine.moviePlaying) return;  // the movie file is open for playback
   const std::string path = saveStatePath(t.folders, gameNameOf(app), machine.stateSlot);
   const std::string error = loadState(machine, path);
   if (!error.empty()) {
@@ -157,7 +158,7 @@ void loadThenRecordCommand(DesktopApp& app) {
     return;
   }
   machine.paused = -1;
-  if (machine.movieRecording || machine.moviePlaying) return;
+  if (machine.movieRecording) return;  // the state is loaded, the recording goes on
   tell(app, resumeMovieRecording(machine, t.movie, currentMoviePath(app)));
   if (machine.movieRecording) t.movieRecord->setText("&Stop\tF7");
 }

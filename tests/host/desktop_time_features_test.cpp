@@ -261,3 +261,33 @@ TEST(DesktopTimeFeatures, RewindTimerTakesSnapshotsAndBackspaceStepsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The movie file is open for playback: the commands that would open it again do nothing.
+TEST(DesktopTimeFeatures, WhileAMoviePlaysRecordingAndLoadAndRecordDoNothing) {
+  DesktopRig rig;
+  const QString state = rig.folder("save states") + "/demo.vs0";
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 2) press(rig, kF7);
+    if (pass == 3) press(rig, kF5);
+    if (pass == 60) press(rig, kF7);
+    if (pass == 61) {
+      press(rig, kF8);
+      EXPECT_TRUE(rig.machine->moviePlaying);
+      rig.machine->memory.systemRam[0x100] = 0xA5;  // would be replaced by a state load
+      press(rig, kF7);
+      entry(rig, "mnuLoadThenRecord")->trigger();
+      EXPECT_FALSE(rig.machine->movieRecording);
+      EXPECT_FALSE(rig.machine->paused);
+      EXPECT_EQ(rig.machine->memory.systemRam[0x100], 0xA5);
+      onKeyDown(*rig.app, kBackspace, 0);  // rewinding is refused too (and off here)
+      EXPECT_TRUE(rig.machine->moviePlaying);
+    }
+    return rig.machine->moviePlaying || pass < 62;
+  });
+  EXPECT_TRUE(QFileInfo::exists(state));
+  EXPECT_EQ(rig.script.asked.size(), 1u);  // the time played, nothing else
+}
+
+}  // namespace
