@@ -1,5 +1,7 @@
 #include "features/input_movie.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -54,6 +56,12 @@ std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::s
 
 std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path) {
   if (machine.movieRecording || machine.moviePlaying || !pathExists(path)) return {};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return cannotReadMessage(path, systemReason());
+  // Records after a damaged header would make a movie that can never be played.
+  if (static_cast<size_t>(info.st_size) < kMovieHeaderSize) {
+    return damagedFileMessage(path, static_cast<size_t>(info.st_size), kMovieHeaderSize);
+  }
   return openForRecords(machine, movie, path);
 }
 

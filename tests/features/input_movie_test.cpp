@@ -159,6 +159,10 @@ TEST(InputMovies, AShortHeaderIsRefusedAndChangesNothing) {
   EXPECT_EQ(movie.file, nullptr);
   EXPECT_EQ(machine->cpu.pc, 0x4321);
   EXPECT_TRUE(machine->paused);
+  // Nor is it continued: records after it would never play.
+  EXPECT_NE(resumeMovieRecording(*machine, movie, path).find(path), std::string::npos);
+  EXPECT_FALSE(machine->movieRecording);
+  EXPECT_EQ(fs::file_size(path), kSaveStateSize);
 }
 
 TEST(InputMovies, ARecordWiderThanAByteIsCutToIt) {
