@@ -37,11 +37,6 @@ void startTimers(DesktopApp& app) {
   QObject::connect(app.timers[0], &QTimer::timeout, [a, &m] {
     if (m.running && !m.moviePlaying) pollJoysticks(a->input);
   });
-  QObject::connect(app.timers[1], &QTimer::timeout, [a, &m] {
-    if (!m.moviePlaying && m.rewindEnabled && m.running && !m.paused && a->features.captureRewind) {
-      a->features.captureRewind(a->features.context);
-    }
-  });
   QObject::connect(app.timers[2], &QTimer::timeout, [a] { ++a->secondsPlayed; });
   QObject::connect(app.timers[3], &QTimer::timeout, [a] {
     if (a->millisecondsPlayed == 1000) a->millisecondsPlayed = 0;
@@ -51,8 +46,9 @@ void startTimers(DesktopApp& app) {
     if (m.running && !m.paused) keepScreenSaverOff();
   });
   // Timer1 acts only while a game is loaded, and loading starts it: a 1 ms timer ticking
-  // with nothing to do costs a few percent of a core. Timer3 and Timer4 count a movie's
-  // playing time and run only while one plays.
+  // with nothing to do costs a few percent of a core. Timer2's rewind snapshots belong to a
+  // feature, which connects to it. Timer3 and Timer4 count a movie's playing time and run
+  // only while one plays.
   app.timers[1]->start();
   app.timers[4]->start();
 }
@@ -93,6 +89,8 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
   app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
   app.input.joysticks = options.joysticks;
+  app.seam.features = editionFeatures(app);
+  for (DesktopFeature& feature : options.extraFeatures) app.seam.features.push_back(feature);
   app.input.callbackContext = &app;
   app.input.runCommandKeyUp = [](void* context, int code, int shift) {
     return runCommandKeyUp(*static_cast<DesktopApp*>(context), code, shift);
@@ -117,6 +115,7 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   sizeWindow(app, app.settings.zoomSetting);
   installHostHooks(app);
   startTimers(app);
+  startFeatures(app);
   return owned;
 }
 

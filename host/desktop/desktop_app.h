@@ -8,6 +8,7 @@
 
 #include "core/cartridge.h"
 #include "host/desktop/edition.h"
+#include "host/desktop/feature_seam.h"
 #include "host/desktop/host_settings.h"
 #include "host/desktop/main_menus.h"
 #include "host/input/input.h"
@@ -22,12 +23,6 @@ class FullScreenWindow;
 class AboutDialog;
 class QTimer;
 
-// Hooks for the features that arrive later (rewinds); null until they exist.
-struct FeatureHooks {
-  void* context = nullptr;
-  void (*captureRewind)(void* context) = nullptr;
-};
-
 // How a program (or a test) wants its window built.
 struct DesktopOptions {
   Edition edition = Edition::Morvell321;
@@ -36,6 +31,7 @@ struct DesktopOptions {
   Dialogs dialogs;
   DisplayModes displayModes;
   JoystickSource joysticks;
+  std::vector<DesktopFeature> extraFeatures;  // after the edition's own (tests)
 };
 
 // Everything the main window and its commands work on. One per process.
@@ -54,7 +50,7 @@ struct DesktopApp {
   Dialogs dialogs;
   DisplayModes displayModes;
   SoundOutput sound;
-  FeatureHooks features;
+  FeatureSeam seam;
   QString programFolder;
 
   std::vector<DisplayMode> resolutions;  // distinct modes in the order first met
