@@ -115,7 +115,10 @@ void buildMemoryEditor(MemoryTools& tools) {
   QObject::connect(editor.command2, &QPushButton::clicked, window, [t] { pauseFromEditor(*t); });
   QObject::connect(editor.command3, &QPushButton::clicked, window, [t] { saveEditorState(*t); });
   QObject::connect(editor.command4, &QPushButton::clicked, window, [t] { loadEditorState(*t); });
-  QObject::connect(editor.timer1, &QTimer::timeout, window, [t] { refreshMemoryEditor(*t); });
+  QObject::connect(editor.timer1, &QTimer::timeout, window, [t] {
+    // A running game's frame end refreshes the rows, once per frame.
+    if (!t->machine.running) refreshMemoryEditor(*t);
+  });
   window->closed = [t] {
     // Closing discards the view: the next opening starts afresh at offset 0.
     t->editor.prepared = false;

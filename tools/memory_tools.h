@@ -35,7 +35,7 @@ struct MemoryEditor {
   QPushButton* command2 = nullptr;  // "Pause" / "Unpause"
   QPushButton* command3 = nullptr;  // "Save state"
   QPushButton* command4 = nullptr;  // "Load state"
-  QTimer* timer1 = nullptr;         // refresh
+  QTimer* timer1 = nullptr;         // refresh while no game runs (1 ms, while shown)
   bool prepared = false;            // opened (or prepared by the value search), not closed
 };
 
@@ -75,7 +75,8 @@ void prepareMemoryEditor(MemoryTools& tools);
 void redrawRows(MemoryTools& tools);
 // Enter in either edit box.
 void pokeFromEditBoxes(MemoryTools& tools);
-// One tick of the editor's timer: the pause caption follows the machine, rows redrawn.
+// The pause caption follows the machine and the rows are redrawn. The editor's timer does
+// this while no game runs; while one runs the program calls it at every frame end.
 void refreshMemoryEditor(MemoryTools& tools);
 void pauseFromEditor(MemoryTools& tools);
 // "Save state" / "Load state": the program's operation on slot 10, the chosen slot kept.

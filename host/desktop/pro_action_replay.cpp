@@ -1,16 +1,20 @@
 #include "host/desktop/pro_action_replay.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/machine.h"
+#include "host/desktop/commands.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
 #include "host/platform/modeless_dialog.h"
 
 namespace {
@@ -88,17 +92,12 @@ void buildDialog(ProActionReplay& par) {
   savedLayout->addLayout(buttons);
   layout->addWidget(saved);
 
-  d.timer = new QTimer(window);
-  d.timer->setInterval(1);
-
   ProActionReplay* p = &par;
   QObject::connect(d.text1, &QLineEdit::returnPressed, window, [p] { addCheatFromBoxes(*p); });
   QObject::connect(d.text2, &QLineEdit::returnPressed, window, [p] { addCheatFromBoxes(*p); });
   QObject::connect(d.enable, &QPushButton::clicked, window, [p] { enableSelectedCheats(*p); });
   QObject::connect(d.disableAll, &QPushButton::clicked, window, [p] { disableAllCheats(*p); });
   QObject::connect(d.remove, &QPushButton::clicked, window, [p] { removeSelectedCheats(*p); });
-  QObject::connect(d.timer, &QTimer::timeout, window,
-                   [p] { applyCheats(p->cheats, p->machine.memory); });
 
   placeOuterFrame(d.frame);
   fitDialogToControl(window, d.frame);
@@ -123,14 +122,10 @@ void openProActionReplay(ProActionReplay& par) {
   if (wasHidden && par.mainWindow) centreOnWindow(d.window, par.mainWindow);
   d.window->raise();
   d.window->activateWindow();
-  // Closing the dialog only hides it: the codes go on being applied while the game runs.
-  if (par.machine.running) d.timer->start();
 }
 
 void cheatsGameLoaded(ProActionReplay& par) {
-  if (!par.cheats.cheatDialogLoaded) return;
-  loadList(par);
-  par.dialog.timer->start();
+  if (par.cheats.cheatDialogLoaded) loadList(par);
 }
 
 void cheatsGameUnloaded(ProActionReplay& par) {
@@ -138,7 +133,6 @@ void cheatsGameUnloaded(ProActionReplay& par) {
   clearCheatSlots(par.cheats);
   if (!par.cheats.cheatDialogLoaded) return;
   par.dialog.list1->clear();
-  par.dialog.timer->stop();  // nothing is active until a game runs again
   par.dialog.window->hide();
 }
 
@@ -175,4 +169,44 @@ void removeSelectedCheats(ProActionReplay& par) {
     delete par.dialog.list1->takeItem(*it);
   removeCheatEntries(par.cheats, positions);
   saveList(par);
+}
+
+DesktopFeature proActionReplayFeature(const DesktopApp& app) {
+  DesktopFeature feature;
+  feature.name = "pro action replay";
+  auto par = std::make_shared<ProActionReplay>(
+      app.machine, nullptr, workingFolder(app, "\\folders\\pro action replay\\"));
+  par->gameName = [&app] { return app.game.gameName; };
+  feature.state = par;
+  feature.started = [](DesktopApp& app, void* state) {
+    auto& par = *static_cast<ProActionReplay*>(state);
+    par.mainWindow = app.window.get();
+    par.message = [&app](QWidget* parent, const QString& text) {
+      if (app.dialogs.message) {
+        app.dialogs.message(parent, text, productName(), MessageIcon::Exclamation,
+                            MessageButtons::Ok);
+      }
+    };
+  };
+  feature.buildMenu = [](DesktopApp&, void* state, QMenu* game, FeatureMenuPlace place) {
+    if (place != FeatureMenuPlace::AfterPause) return;
+    auto* par = static_cast<ProActionReplay*>(state);
+    par->menuEntry = game->addAction("&Pro Action Replay...");
+    par->menuEntry->setObjectName("mnuProActionReplay");
+    QObject::connect(par->menuEntry, &QAction::triggered, par->menuEntry,
+                     [par] { openProActionReplay(*par); });
+  };
+  feature.refreshMenus = [](DesktopApp& app, void* state, int step) {
+    if (step == 9) static_cast<ProActionReplay*>(state)->menuEntry->setEnabled(gameRuns(app));
+  };
+  feature.gameLoaded = [](DesktopApp&, void* state) {
+    cheatsGameLoaded(*static_cast<ProActionReplay*>(state));
+  };
+  feature.gameUnloaded = [](DesktopApp&, void* state) {
+    cheatsGameUnloaded(*static_cast<ProActionReplay*>(state));
+  };
+  feature.frameEnd = [](DesktopApp& app, void* state) {
+    applyCheats(static_cast<ProActionReplay*>(state)->cheats, app.machine.memory);
+  };
+  return feature;
 }

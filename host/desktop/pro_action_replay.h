@@ -5,6 +5,9 @@
 #include <string>
 
 #include "features/cheat_engine.h"
+#include "host/desktop/feature_seam.h"
+
+class QAction;
 
 struct Machine;
 class ModelessDialog;
@@ -12,7 +15,6 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTimer;
 class QWidget;
 
 // frmProActionReplay: the current game's saved codes and the buttons that activate them.
@@ -25,7 +27,6 @@ struct CheatDialog {
   QPushButton* enable = nullptr;
   QPushButton* disableAll = nullptr;
   QPushButton* remove = nullptr;
-  QTimer* timer = nullptr;  // writes the active codes into RAM, once per frame while a game runs
 };
 
 // The cheat feature of the desktop program: engine state, dialog and what they need.
@@ -42,13 +43,19 @@ struct ProActionReplay {
   // One "Morvell" message box; null shows nothing.
   std::function<void(QWidget* parent, const QString& text)> message;
   CheatState cheats;
-  CheatDialog dialog;  // built at the first opening
+  CheatDialog dialog;            // built at the first opening
+  QAction* menuEntry = nullptr;  // "&Pro Action Replay..."
 };
+
+// The feature as the program carries it: the menu entry below "&Pause game", the list
+// following game loads and unloads, and the active codes written at every frame end (once a
+// frame, continuously while paused), between frames.
+DesktopFeature proActionReplayFeature(const DesktopApp& app);
 
 // "&Pro Action Replay...": the first time builds the dialog and reads the game's list.
 void openProActionReplay(ProActionReplay& par);
 // Game loaded (its name set, the machine not yet reset): once the dialog has been opened,
-// the game's list is appended and the codes are applied while it runs.
+// the game's list is appended.
 void cheatsGameLoaded(ProActionReplay& par);
 // Game unloaded: list emptied, codes freed, dialog hidden.
 void cheatsGameUnloaded(ProActionReplay& par);

@@ -3,7 +3,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "desktop_test_support.h"
 #include "host/desktop/pro_action_replay.h"
@@ -78,7 +77,6 @@ TEST(ProActionReplayDialog, OpensWithItsControlsAndTheGamesList) {
   EXPECT_FALSE(d.window->isVisible());
   openProActionReplay(*rig.par);
   EXPECT_EQ(rig.entries().size(), 2);
-  EXPECT_TRUE(d.timer->isActive());
 }
 
 TEST(ProActionReplayDialog, EnterAddsAndSavesOnlyWithBothTexts) {
@@ -108,7 +106,7 @@ TEST(ProActionReplayDialog, EnterAddsAndSavesOnlyWithBothTexts) {
   EXPECT_EQ(rig.fileBytes(), "Lives - 00C0D9-05\r\nCaf\xE9 ? ? - 00C0DA-01\r\n");
 }
 
-TEST(ProActionReplayDialog, EnableDisableAndTheTimerForceRam) {
+TEST(ProActionReplayDialog, EnableAndDisableAll) {
   CheatRig rig;
   Machine& m = *rig.machine;
   openProActionReplay(*rig.par);
@@ -123,7 +121,7 @@ TEST(ProActionReplayDialog, EnableDisableAndTheTimerForceRam) {
   EXPECT_TRUE(rig.messages.isEmpty());
   m.memory.systemRam[0xD9] = 0x01;
   m.memory.systemRam[0x123] = 0x66;
-  for (int i = 0; i < 200 && m.memory.systemRam[0xD9] != 0x05; ++i) QTest::qWait(5);
+  applyCheats(rig.par->cheats, m.memory);
   EXPECT_EQ(m.memory.systemRam[0xD9], 0x05);
   EXPECT_EQ(m.memory.systemRam[0x123], 0x66);
 
@@ -169,6 +167,110 @@ TEST(ProActionReplayDialog, RemoveKeepsActiveCodesAndDeletesAnEmptyFile) {
   rig.dialog().remove->click();
   EXPECT_TRUE(rig.entries().isEmpty());
   EXPECT_FALSE(QFile::exists(rig.file()));
+}
+
+}  // namespace
+
+namespace {
+
+ProActionReplay& programCheats(DesktopRig& rig) {
+  return *featureState<ProActionReplay>(*rig.app, "pro action replay");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+TEST(ProActionReplayProgram, MenuEntrySitsBelowPauseAndNeedsAGame) {
+  DesktopRig rig;
+  QAction* entry = programCheats(rig).menuEntry;
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), "&Pro Action Replay...");
+  const QList<QAction*> game = rig.menus().mainMenus[0]->actions();
+  EXPECT_EQ(game.indexOf(entry), game.indexOf(rig.menus().pause) + 1);
+  refreshMenus(*rig.app);
+  EXPECT_FALSE(entry->isEnabled());
+  bool enabledInGame = false;
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int) {
+    refreshMenus(*rig.app);
+    enabledInGame = entry->isEnabled();
+    return false;
+  });
+  EXPECT_TRUE(enabledInGame);
+}
+
+TEST(ProActionReplayProgram, EnabledCodeHoldsEveryFrameAndUnloadClearsIt) {
+  DesktopRig rig;
+  ProActionReplay& par = programCheats(rig);
+  Machine& m = *rig.machine;
+  int held = 0;
+  bool hiddenOnUnload = false;
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 1) {
+      par.menuEntry->trigger();
+      const QPoint offCentre =
+          par.dialog.window->frameGeometry().center() - rig.app->window->frameGeometry().center();
+      EXPECT_LE(offCentre.manhattanLength(), 2);
+      par.dialog.text2->setText("Ship X");
+      par.dialog.text1->setText("00C022-30");
+      QTest::keyClick(par.dialog.text2, Qt::Key_Return);
+      par.dialog.list1->item(0)->setSelected(true);
+      par.dialog.enable->click();
+      return true;
+    }
+    // Each pass comes right after a frame end, where the codes are written.
+    if (m.memory.systemRam[0x22] == 0x30) ++held;
+    if (pass == 40) {
+      m.paused = -1;  // and continuously while paused
+      return true;
+    }
+    if (pass < 60) return true;
+    m.paused = 0;
+    return false;
+  });
+  EXPECT_EQ(held, 59);
+  hiddenOnUnload = !par.dialog.window->isVisible();
+  EXPECT_TRUE(hiddenOnUnload);
+  EXPECT_TRUE(par.cheats.list.empty());
+  EXPECT_EQ(par.dialog.list1->count(), 0);
+  EXPECT_FALSE(par.cheats.cheatsActive);
+  EXPECT_EQ(par.cheats.cheatAddress[0], 0);
+  QFile file(rig.folder("pro action replay") + "/demo.par");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "Ship X - 00C022-30\r\n");
+}
+
+TEST(ProActionReplayProgram, ListIsReadOnGameLoadOnceTheDialogWasOpened) {
+  DesktopRig rig;
+  ProActionReplay& par = programCheats(rig);
+  writeFile(rig.folder("pro action replay") + "/demo.par", "Lives - 00C0D9-05\r\n");
+  int listed = -1;
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int) {
+    listed = static_cast<int>(par.cheats.list.size());  // never opened: nothing read
+    return false;
+  });
+  EXPECT_EQ(listed, 0);
+
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int) {
+    par.menuEntry->trigger();
+    return false;
+  });
+  const QString other = rig.dir.path() + "/other.sms";
+  ASSERT_TRUE(QFile::copy(cartridgePath("demo.sms"), other));
+  playGame(*rig.app, other, [&](int) {
+    listed = static_cast<int>(par.cheats.list.size());  // a game without a list
+    return false;
+  });
+  EXPECT_EQ(listed, 0);
+  QStringList shown;
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int) {
+    for (int i = 0; i < par.dialog.list1->count(); ++i) shown << par.dialog.list1->item(i)->text();
+    return false;
+  });
+  EXPECT_EQ(shown, QStringList{"Lives - 00C0D9-05"});
+  EXPECT_FALSE(par.dialog.window->isVisible());  // loading does not show it
 }
 
 }  // namespace
