@@ -12,24 +12,14 @@
 #include "host/desktop/presentation.h"
 #include "host/platform/display_modes.h"
 
-namespace {
-
-template <typename Command>
-QAction* addCommand(QMenu* menu, const QString& caption, const char* name, Command command,
-                    bool checkable = false) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [command] { command(); });
-  return action;
-}
-
 QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name) {
   QMenu* menu = parent->addMenu(caption);
   menu->setObjectName(name);
   menu->menuAction()->setObjectName(name);
   return menu;
 }
+
+namespace {
 
 void buildGameMenu(DesktopApp& app, QMenu* game) {
   MainMenus& m = app.menus;

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include "core/machine.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/desktop/time_features.h"
 #include "host/platform/modeless_dialog.h"
 
 DesktopFeature memoryToolsFeature() {
@@ -14,6 +16,10 @@ DesktopFeature memoryToolsFeature() {
   feature.started = [](DesktopApp& app, void* state) {
     auto& feature = *static_cast<MemoryToolsFeature*>(state);
     MemoryToolsHooks hooks;
+    // The editor points stateSlot at its private slot around these calls.
+    DesktopApp* a = &app;
+    hooks.saveState = [a] { saveStateInSlot(*a, a->machine.stateSlot); };
+    hooks.loadState = [a] { loadStateFromSlot(*a, a->machine.stateSlot); };
     feature.tools = createMemoryTools(app.machine, hooks, app.window.get());
   };
   // While a game runs the rows follow each frame; the editor's own timer keeps them live

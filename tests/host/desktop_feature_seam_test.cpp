@@ -71,7 +71,8 @@ TEST(DesktopFeatureSeam, FeaturesPlaceTheirEntriesInTheGameMenu) {
   // After the program's own features at each place.
   EXPECT_GT(at(probe.entries[0]), at(rig.menus().pause));
   EXPECT_LT(at(probe.entries[0]), at(rig.menus().region->menuAction()));
-  EXPECT_EQ(at(probe.entries[1]), at(rig.menus().advanceFrame) + 1);
+  // Below "&Manual step", after the entries of the edition's own features.
+  EXPECT_GT(at(probe.entries[1]), at(rig.menus().advanceFrame));
   EXPECT_LT(at(probe.entries[2]), at(rig.menus().quit));
   EXPECT_GT(at(probe.entries[2]), at(probe.entries[1]));
   EXPECT_EQ(probe.events, std::vector<std::string>{"started"});

@@ -72,3 +72,38 @@ TEST(MemoryToolsProgram, ClosingTheMainWindowWithNoGameClosesTheTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryToolsProgram, StateButtonsUseThePrivateSlotTen) {
+  DesktopRig rig;
+  MemoryTools& tools = *programTools(rig).tools;
+  Machine& m = *rig.machine;
+  const QString slot10 = rig.folder("save states") + "/demo.vs10";
+  uint8_t restored = 0;
+  QList<QAction*> checkedSlots;
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 1) {
+      m.stateSlot = 5;
+      programTools(rig).menuEntry->trigger();
+      m.memory.systemRam[0x1F00] = 0x42;
+      tools.editor.command3->click();  // "Save state"
+      m.memory.systemRam[0x1F00] = 0x00;
+      tools.editor.command4->click();  // "Load state"
+      restored = m.memory.systemRam[0x1F00];
+      refreshMenus(*rig.app);
+      for (QAction* entry : rig.app->window->findChildren<QAction*>("mnuStateSlot")) {
+        if (entry->isChecked()) checkedSlots << entry;
+      }
+    }
+    return false;
+  });
+  EXPECT_TRUE(QFile::exists(slot10));
+  EXPECT_FALSE(QFile::exists(rig.folder("save states") + "/demo.vs5"));
+  EXPECT_EQ(restored, 0x42);
+  EXPECT_EQ(m.stateSlot, 5);
+  ASSERT_EQ(checkedSlots.size(), 1);
+  EXPECT_EQ(checkedSlots[0]->text(), "&5");
+}
+
+}  // namespace
