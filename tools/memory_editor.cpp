@@ -174,7 +174,10 @@ void openMemoryEditor(MemoryTools& tools) {
   const bool wasHidden = !editor.window->isVisible();
   editor.window->show();
   // Centred again once shown: only then does the window know its frame.
-  if (wasHidden && tools.mainWindow) centreOnWindow(editor.window, tools.mainWindow);
+  if (wasHidden) {
+    if (tools.mainWindow) centreOnWindow(editor.window, tools.mainWindow);
+    editor.text1->setFocus();  // the address is what one types first
+  }
   editor.window->raise();
   editor.window->activateWindow();
   refreshMemoryEditor(tools);

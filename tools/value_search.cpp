@@ -64,8 +64,9 @@ void openValueSearch(MemoryTools& tools) {
     search.prepared = true;
   }
   search.window->show();
-  if (wasHidden && tools.editor.window->isVisible()) {
-    centreOnWindow(search.window, tools.editor.window);
+  if (wasHidden) {
+    if (tools.editor.window->isVisible()) centreOnWindow(search.window, tools.editor.window);
+    search.text1->setFocus();
   }
   search.window->raise();
   search.window->activateWindow();

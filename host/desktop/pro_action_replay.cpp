@@ -119,7 +119,10 @@ void openProActionReplay(ProActionReplay& par) {
   }
   const bool wasHidden = !d.window->isVisible();
   d.window->show();
-  if (wasHidden && par.mainWindow) centreOnWindow(d.window, par.mainWindow);
+  if (wasHidden) {
+    if (par.mainWindow) centreOnWindow(d.window, par.mainWindow);
+    d.text2->setFocus();
+  }
   d.window->raise();
   d.window->activateWindow();
 }
