@@ -25,37 +25,17 @@ fi
 
 work=$(mktemp -d)
 shots=${MEMORY_TOOLS_SHOTS:-$PWD/memory_tools_shots}
-pid=
-wm=
-finish() {
-  local status=$?
-  for p in $pid $wm; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  if [ "$status" -ne 0 ]; then
-    mkdir -p "$shots" && cp "$work"/*.png "$shots"/ 2>/dev/null || true
-    echo "screenshots kept in $shots"
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$(dirname "$0")/screen_test_lib.sh"
 
 openbox >/dev/null 2>&1 &
-wm=$!
+started+=($!)
 
 # A program folder of its own, so the cheat file this run writes stays out of the build.
 mkdir -p "$work/program"
 cp "$program" "$work/program/morvell"
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 "$work/program/morvell" "$game" &
-pid=$!
+started+=($!)
 
 find_window() {
   local found=
@@ -85,12 +65,6 @@ readout() {
   convert "$work/$1.png" -crop "$((56 * scale))x$((8 * scale))+$((200 * scale))+$((top + 24 * scale))" \
     +repage "$work/$1-readout.png"
   echo "$work/$1-readout.png"
-}
-
-same() {
-  local count
-  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-  [ "${count%% *}" = "0" ]
 }
 
 # Game menu entries chosen with the keyboard, as a person without a mouse would.
@@ -137,22 +111,22 @@ sleep 1
 held1=$(readout held1)
 same "$poked" "$held1" && fail "the enabled code did not move the ship"
 
-xdotool windowactivate --sync "$window"
-xdotool keydown Right
-sleep 1
-xdotool keyup Right
-sleep 0.5
+hold_right() {
+  xdotool windowactivate --sync "$window"
+  xdotool keydown Right
+  sleep 1
+  xdotool keyup Right
+  sleep 0.5
+}
+
+hold_right
 held2=$(readout held2)
 same "$held1" "$held2" || fail "the ship moved although the code holds its X position"
 
 xdotool windowactivate --sync "$cheats"
 xdotool key Tab space  # "Disable all"
 sleep 0.5
-xdotool windowactivate --sync "$window"
-xdotool keydown Right
-sleep 1
-xdotool keyup Right
-sleep 0.5
+hold_right
 free=$(readout free)
 same "$held2" "$free" && fail "after \"Disable all\" the ship still does not move"
 
