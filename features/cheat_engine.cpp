@@ -119,8 +119,7 @@ std::filesystem::path cheatFilePath(const std::filesystem::path& folder,
   return folder / (std::string(gameName) + ".par");
 }
 
-void loadCheatList(CheatState& state, const std::filesystem::path& file,
-                   void (*afterLine)(void* context), void* context) {
+void loadCheatList(CheatState& state, const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -131,7 +130,6 @@ void loadCheatList(CheatState& state, const std::filesystem::path& file,
     if (end == std::string::npos) end = text.size();
     if (end > start && text[end - 1] == '\r') --end;
     state.list.push_back(text.substr(start, end - start));
-    if (afterLine) afterLine(context);
     start = next;
   }
 }

@@ -56,9 +56,8 @@ void applyCheats(const CheatState& state, MemoryMap& memory);
 // "<folder>/<gameName>.par".
 std::filesystem::path cheatFilePath(const std::filesystem::path& folder, std::string_view gameName);
 // Appends every line of the file to the list (CR LF or LF ends a line); a missing file adds
-// nothing. afterLine, when given, runs after each line is appended.
-void loadCheatList(CheatState& state, const std::filesystem::path& file,
-                   void (*afterLine)(void* context) = nullptr, void* context = nullptr);
+// nothing.
+void loadCheatList(CheatState& state, const std::filesystem::path& file);
 // With a game name: writes the list to the game's file, one CR LF line per entry, or
 // deletes the file when the list is empty. The file is replaced only once the new contents
 // are complete. Returns false when the file could not be written or deleted; without a game

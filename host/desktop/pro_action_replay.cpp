@@ -1,7 +1,6 @@
 #include "host/desktop/pro_action_replay.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,11 +44,11 @@ void saveList(ProActionReplay& par) {
   saveCheatList(par.cheats, folderPath(par), currentGameName(par));
 }
 
-// Appends the game's file, letting the window repaint between lines of a long list.
+// Appends the game's file. It is read in one go: window events handled between its lines
+// would run timers (rewind capture among them) on a game that is only half loaded.
 void loadList(ProActionReplay& par) {
   const size_t before = par.cheats.list.size();
-  loadCheatList(par.cheats, cheatFilePath(folderPath(par), currentGameName(par)),
-                [](void*) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  loadCheatList(par.cheats, cheatFilePath(folderPath(par), currentGameName(par)));
   for (size_t i = before; i < par.cheats.list.size(); ++i) {
     par.dialog.list1->addItem(entryText(par.cheats.list[i]));
   }

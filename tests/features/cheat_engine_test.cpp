@@ -203,10 +203,7 @@ TEST_F(CheatFile, RoundTripKeepsEveryByte) {
 
   CheatState read;
   read.list = {"already there"};
-  int lines = 0;
-  loadCheatList(
-      read, file, [](void* count) { ++*static_cast<int*>(count); }, &lines);
-  EXPECT_EQ(lines, 4);
+  loadCheatList(read, file);
   ASSERT_EQ(read.list.size(), 5u);  // appended, not replaced
   EXPECT_EQ(std::vector<std::string>(read.list.begin() + 1, read.list.end()), state.list);
 }
