@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t kEditorStateSlot = 10;  // the menu offers 0..9, so this one stays private
+constexpr int32_t kEditorStateSlot = 10;
+constexpr int kIdleRefreshMs = 15;  // the menu offers 0..9, so this one stays private
 
 // The wheel over the rows turns the scroll bar, as it would over any list.
 struct WheelToScrollBar : QObject {
@@ -105,7 +106,10 @@ void buildMemoryEditor(MemoryTools& tools) {
 
   editor.timer1 = new QTimer(window);
   editor.timer1->setObjectName("Timer1");
-  editor.timer1->setInterval(1);
+  // Only the idle refresh: a running game's frame end redraws the rows once per frame. With
+  // no game nothing but this dialog changes RAM, so a screen-rate tick keeps the view live
+  // without waking the program a thousand times a second.
+  editor.timer1->setInterval(kIdleRefreshMs);
 
   MemoryTools* t = &tools;
   QObject::connect(editor.vScroll1, &QScrollBar::valueChanged, window, [t] { redrawRows(*t); });
@@ -188,7 +192,9 @@ void redrawRows(MemoryTools& tools) {
   MemoryEditor& editor = tools.editor;
   const int32_t start = editor.vScroll1->value();
   for (int r = 0; r < kEditorRows; ++r) {
-    editor.label1[r]->setText(memoryRowText(tools.machine.memory, start + 16 * r));
+    // A row whose bytes did not change is left alone, so it is not painted again.
+    const QString text = memoryRowText(tools.machine.memory, start + 16 * r);
+    if (editor.label1[r]->text() != text) editor.label1[r]->setText(text);
   }
 }
 

@@ -35,7 +35,7 @@ struct MemoryEditor {
   QPushButton* command2 = nullptr;  // "Pause" / "Unpause"
   QPushButton* command3 = nullptr;  // "Save state"
   QPushButton* command4 = nullptr;  // "Load state"
-  QTimer* timer1 = nullptr;         // refresh while no game runs (1 ms, while shown)
+  QTimer* timer1 = nullptr;         // refresh while shown and no game runs
   bool prepared = false;            // opened (or prepared by the value search), not closed
 };
 

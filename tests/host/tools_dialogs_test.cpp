@@ -60,7 +60,6 @@ TEST(MemoryEditor, OpensAtOffsetZeroWithItsControls) {
   EXPECT_EQ(e.command2->text(), "Pause");
   EXPECT_EQ(e.command3->text(), "Save state");
   EXPECT_EQ(e.command4->text(), "Load state");
-  EXPECT_EQ(e.timer1->interval(), 1);
   EXPECT_TRUE(e.timer1->isActive());
   for (int r = 0; r < 16; ++r) {
     EXPECT_EQ(rig.row(r), memoryRowText(rig.machine->memory, 16 * r));
