@@ -130,8 +130,13 @@ TEST(MemoryEditor, RefreshFollowsRamAndThePause) {
   EXPECT_EQ(e.command2->text(), "Unpause");
   e.command2->click();
   EXPECT_EQ(m.paused, 0);
+  m.paused = -1;
+  refreshMemoryEditor(*rig.tools);
 
-  // The timer redraws on its own, whatever changed the RAM.
+  // With no game the editor's timer redraws on its own, whatever changed the RAM, and the
+  // caption follows the pause an unloaded game cleared.
+  m.running = 0;
+  m.paused = 0;
   m.memory.systemRam[0x20] = 0x99;
   for (int i = 0; i < 200 && !rig.row(2).startsWith("$C020 - 99"); ++i) QTest::qWait(5);
   EXPECT_TRUE(rig.row(2).startsWith("$C020 - 99"));
