@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/platform/modeless_dialog.h"
 
 void presentFrame(DesktopApp& app) {
   Machine& machine = app.machine;
@@ -93,8 +94,5 @@ void toggleFullScreen(DesktopApp& app) {
 }
 
 void centreOnMainWindow(DesktopApp& app, QWidget* window) {
-  const QRect main = app.window->frameGeometry();
-  const QRect own = window->frameGeometry();
-  window->move(main.left() + main.width() / 2 - own.width() / 2,
-               main.top() + main.height() / 2 - own.height() / 2);
+  centreOnWindow(window, app.window.get());
 }

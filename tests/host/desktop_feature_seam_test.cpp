@@ -68,7 +68,9 @@ TEST(DesktopFeatureSeam, FeaturesPlaceTheirEntriesInTheGameMenu) {
   ProbeState& probe = rig.probe();
   const QList<QAction*> game = rig.menus().mainMenus[0]->actions();
   const auto at = [&game](QAction* action) { return game.indexOf(action); };
-  EXPECT_EQ(at(probe.entries[0]), at(rig.menus().pause) + 1);
+  // After the program's own features at each place.
+  EXPECT_GT(at(probe.entries[0]), at(rig.menus().pause));
+  EXPECT_LT(at(probe.entries[0]), at(rig.menus().region->menuAction()));
   // Below "&Manual step", after the entries of the edition's own features.
   EXPECT_GT(at(probe.entries[1]), at(rig.menus().advanceFrame));
   EXPECT_LT(at(probe.entries[2]), at(rig.menus().quit));
