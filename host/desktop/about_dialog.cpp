@@ -22,11 +22,16 @@ AboutDialog::AboutDialog(const DesktopEdition& edition, QWidget* parent)
   setModal(false);
   const int innerWidth = kWidth - 2 * kMargin;
 
+  // Drawn at the screen's own resolution, so the banner stays crisp on HiDPI screens.
+  const qreal ratio = devicePixelRatioF();
+  QPixmap picture =
+      QPixmap::fromImage(makeIdlePicture()
+                             .copy(0, 8, 256, 64)
+                             .scaled(QSize(innerWidth, kBannerHeight) * ratio,
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  picture.setDevicePixelRatio(ratio);
   auto* banner = new QLabel(this);
-  banner->setPixmap(QPixmap::fromImage(
-      makeIdlePicture()
-          .copy(0, 8, 256, 64)
-          .scaled(innerWidth, kBannerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  banner->setPixmap(picture);
   banner->setGeometry(kMargin, kMargin, innerWidth, kBannerHeight);
 
   // The labels are as tall as their text needs in the font the desktop gives them.
