@@ -109,7 +109,7 @@ eval "$(geometry "$box" | sed 's/^/BOX_/')"
 dx=$(((MAIN_X + MAIN_WIDTH / 2) - (BOX_X + BOX_WIDTH / 2)))
 dy=$(((MAIN_Y + MAIN_HEIGHT / 2) - (BOX_Y + BOX_HEIGHT / 2)))
 # Title bars and frames are the only difference allowed.
-[ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 60 ] ||
+[ "${dx#-}" -le 24 ] && [ "${dy#-}" -le 24 ] ||
   fail "the message box is off the window's centre by $dx,$dy"
 timeout 5 xdotool windowactivate --sync "$box" 2>/dev/null || true
 press Return
