@@ -2,8 +2,8 @@
 
 struct DesktopApp;
 
-// The keyboard belongs to the picture area of the window in use (Parts of the program that
-// open menus and dialogs give it back when they close).
+// The keyboard belongs to the picture area of the window in use; menus and dialogs only
+// borrow it.
 
 // Watches every menu and dialog of the program: while one is open, key-downs seen earlier
 // no longer count, and once the last one closes, the keyboard goes back to the picture.
