@@ -9,6 +9,7 @@
 #include "host/desktop/about_dialog.h"
 #include "host/desktop/commands.h"
 #include "host/desktop/key_dispatch.h"
+#include "host/desktop/keyboard_focus.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
 #include "host/platform/program_folder.h"
@@ -105,6 +106,7 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   enumerateDisplayModes(app);
   app.window = std::make_unique<MainWindow>(app);
   app.fullScreen = std::make_unique<FullScreenWindow>(app);
+  watchKeyboardFocus(app);
   buildResolutionMenu(app);
   selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);
   app.window->setWindowTitle(windowCaption(app));
@@ -122,6 +124,9 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
 void startUp(DesktopApp& app, const QString& commandLine) {
   app.window->show();
   app.window->picScreen()->setFocus();
+  // Until the window manager has placed the window, its position is not yet known, and a
+  // message about the game on the command line would be centred on the wrong place.
+  waitUntilExposed(app.window.get());
   QString path = commandLine;
   path.remove(QLatin1Char('"'));
   if (!path.isEmpty()) loadGame(app, path);

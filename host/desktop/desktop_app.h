@@ -1,8 +1,10 @@
 #pragma once
 #include <QImage>
+#include <QPoint>
 #include <QSettings>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,10 @@ struct DesktopApp {
   bool presentToggle = false;  // half-rate games draw when this was false
   bool presenting = false;     // a repaint asked for by presentFrame or a capture
   bool exitRequested = false;  // the window closed with no game: the program ends
+  QPoint windowPosition;       // the main window's place before full screen, restored after
+  // Key codes whose key-down reached a picture area: only their key-ups run commands, so a
+  // key pressed in a dialog (Esc closing it) does not act when it is released over the game.
+  std::bitset<256> keysDownInPicture;
 
   // Movie playing time, counted by Timer3 and Timer4.
   int32_t secondsPlayed = 0;

@@ -143,6 +143,7 @@ void refreshRecentGames(DesktopApp& app) {
     if (entries[i].isEmpty()) continue;
     app.menus.recentGame[i]->setVisible(true);
     app.menus.recentGame[i]->setText(recentGameCaption(entries[i]));
+    app.menus.recentGame[i]->setData(entries[i]);
   }
 }
 
