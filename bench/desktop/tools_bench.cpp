@@ -25,32 +25,25 @@ void scramble(Machine& machine, std::mt19937& random) {
   for (auto& byte : machine.memory.systemRam) byte = static_cast<uint8_t>(random());
 }
 
-// Every row's text changes, as on a frame of a game that rewrites its whole view.
+// Every row's text changes, as on a frame of a game that rewrites its whole view. With the
+// argument 1 the rows are painted at once instead of at the next event pass.
 void BM_MemoryEditorRefresh(benchmark::State& state) {
   ToolsBench bench;
+  const bool painted = state.range(0) != 0;
   std::mt19937 random(1);
   for (auto _ : state) {
     state.PauseTiming();
     scramble(*bench.machine, random);
     state.ResumeTiming();
     refreshMemoryEditor(*bench.tools);
+    if (painted) bench.tools->editor.window->repaint();
   }
 }
-BENCHMARK(BM_MemoryEditorRefresh)->Unit(benchmark::kMicrosecond);
-
-// The same, with the rows painted at once instead of at the next event pass.
-void BM_MemoryEditorRefreshPainted(benchmark::State& state) {
-  ToolsBench bench;
-  std::mt19937 random(1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    scramble(*bench.machine, random);
-    state.ResumeTiming();
-    refreshMemoryEditor(*bench.tools);
-    bench.tools->editor.window->repaint();
-  }
-}
-BENCHMARK(BM_MemoryEditorRefreshPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryEditorRefresh)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ValueSearchAllAddresses(benchmark::State& state) {
   ToolsBench bench;

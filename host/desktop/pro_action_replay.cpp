@@ -111,17 +111,18 @@ ProActionReplay::~ProActionReplay() { delete dialog.window; }
 
 void openProActionReplay(ProActionReplay& par) {
   CheatDialog& d = par.dialog;
-  if (!par.cheats.cheatDialogLoaded) {
+  const bool first = !par.cheats.cheatDialogLoaded;
+  if (first) {
     buildDialog(par);
     par.cheats.cheatDialogLoaded = true;
     loadList(par);
   }
   const bool wasHidden = !d.window->isVisible();
   d.window->show();
-  if (wasHidden) {
-    if (par.mainWindow) centreOnWindow(d.window, par.mainWindow);
-    d.text2->setFocus();
-  }
+  // Centred when it is first opened (once shown, when its frame is known); later it comes
+  // back where it was left.
+  if (first && par.mainWindow) centreOnWindow(d.window, par.mainWindow);
+  if (wasHidden) d.text2->setFocus();
   d.window->raise();
   d.window->activateWindow();
 }

@@ -11,6 +11,7 @@ void ModelessDialog::reject() { close(); }
 void ModelessDialog::closeEvent(QCloseEvent* event) {
   // Not QDialog's: it would reject(), which comes back here.
   event->accept();
+  if (keyboardGrabber() == this) releaseKeyboard();
   if (closed) closed();
 }
 
@@ -20,7 +21,25 @@ void ModelessDialog::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Esc closes on its release instead: closed on the press, the dialog would leave the
+  // release to the window that takes the focus next, where Esc toggles full screen. The
+  // text boxes keep releases to themselves, so the dialog holds the keyboard until then.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    if (!event->isAutoRepeat()) grabKeyboard();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+void ModelessDialog::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && keyboardGrabber() == this) {
+    event->accept();
+    releaseKeyboard();
+    close();
+    return;
+  }
+  QDialog::keyReleaseEvent(event);
 }
 
 ModelessDialog* createModelessDialog(QWidget* parent, const char* name, const QString& caption) {

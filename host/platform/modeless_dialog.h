@@ -4,9 +4,9 @@
 
 class QPushButton;
 
-// A tool window that stays open beside the game. Esc and the close box both close it the
-// same way, and `closed` (when set) runs then. Enter never presses a button: in these
-// dialogs it confirms the text box it is typed in.
+// A tool window that stays open beside the game. Esc (on its release) and the close box
+// both close it the same way, and `closed` (when set) runs then. Enter never presses a
+// button: in these dialogs it confirms the text box it is typed in.
 class ModelessDialog : public QDialog {
   Q_OBJECT
  public:
@@ -18,6 +18,7 @@ class ModelessDialog : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 };
 
 // A hidden tool window with its design name and caption, belonging to parent when given.

@@ -130,6 +130,16 @@ hold_right
 free=$(readout free)
 same "$held2" "$free" && fail "after \"Disable all\" the ship still does not move"
 
+# Esc closes the editor on its release, which must not reach the main window (where Esc
+# toggles full screen).
+xdotool windowactivate --sync "$editor"
+xdotool keydown Escape
+sleep 0.2
+xdotool keyup Escape
+sleep 1
+xdotool search --onlyvisible --name '^Memory Editor$' >/dev/null 2>&1 && fail "Esc did not close the memory editor"
+xdotool search --onlyvisible --name '^Morvell 3' | grep -qx "$window" || fail "closing the memory editor with Esc left the window"
+
 saved="$work/program/folders/pro action replay/demo.par"
 [ "$(cat "$saved" 2>/dev/null)" = $'Ship X - 00C022-30\r' ] || fail "the code was not saved in $saved"
 

@@ -72,11 +72,15 @@ TEST(ProActionReplayDialog, OpensWithItsControlsAndTheGamesList) {
   EXPECT_EQ(d.window->width(), frame.width() + 2 * frame.left());
   EXPECT_EQ(d.window->height(), frame.height() + 2 * frame.top());
 
-  // Closing only hides: a second opening reads nothing again.
+  // Closing only hides: a second opening reads nothing again, and the dialog comes back
+  // where it was left.
+  d.window->move(d.window->pos() + QPoint(37, 21));
+  const QPoint left = d.window->pos();
   d.window->close();
   EXPECT_FALSE(d.window->isVisible());
   openProActionReplay(*rig.par);
   EXPECT_EQ(rig.entries().size(), 2);
+  EXPECT_EQ(d.window->pos(), left);
 }
 
 TEST(ProActionReplayDialog, EnterAddsAndSavesOnlyWithBothTexts) {

@@ -168,8 +168,14 @@ TEST(MemoryEditor, ClosingDiscardsTheView) {
   MemoryEditor& e = rig.editor();
   e.vScroll1->setValue(512);
   e.text1->setText("$C123");
-  QTest::keyClick(e.window, Qt::Key_Escape);
+  // Esc closes on its release, so the release is not left to the main window (where Esc
+  // toggles full screen).
+  QTest::keyPress(e.text1, Qt::Key_Escape);
+  EXPECT_TRUE(e.window->isVisible());
+  ASSERT_EQ(QWidget::keyboardGrabber(), e.window.data());
+  QTest::keyRelease(QWidget::keyboardGrabber(), Qt::Key_Escape);
   EXPECT_FALSE(e.window->isVisible());
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
   EXPECT_FALSE(e.timer1->isActive());
   openMemoryEditor(*rig.tools);
   EXPECT_EQ(e.vScroll1->value(), 0);
