@@ -22,6 +22,7 @@ void placeImage(Machine& machine, const uint8_t* data, int64_t length, int64_t f
   memory.bankCount = bankCountForLength(fileLength);
   memory.romImage.assign(static_cast<size_t>(length) + 1, 0);
   if (length > 0) std::memcpy(memory.romImage.data(), data, static_cast<size_t>(length));
+  forgetMappedBanks(memory);
 }
 
 void mapFirstBanks(Machine& machine, int64_t fileLength) {
@@ -31,6 +32,7 @@ void mapFirstBanks(Machine& machine, int64_t fileLength) {
   if (available > 0) std::memcpy(memory.slotView.data(), memory.romImage.data(), available);
   // With a header skipped the image is shorter than the file; what it lacks reads as 0.
   if (count > available) std::memset(memory.slotView.data() + available, 0, count - available);
+  forgetMappedBanks(memory);
 }
 
 // The character code of the first digit of a byte's decimal text.
