@@ -73,9 +73,9 @@ void acceptInterrupt(Machine& machine, int32_t& cycleBudget) {
 }  // namespace
 
 void runFrameLoop(Machine& machine) {
-  ConsoleBus bus{machine};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
+  ConsoleBus bus{machine, cycleBudget};
   int32_t frameLine = 0;
   int64_t frameStart = nowMs(machine);
   while (machine.running) {
@@ -98,6 +98,8 @@ void runFrameLoop(Machine& machine) {
       cycleBudget += 4 * (repeats > 0 ? repeats : 1);
       continue;
     }
+    // The bus lets a repeating block instruction run its passes up to the line's end.
+    bus.cycleBudget = cycleBudget;
     cycleBudget += executeInstruction(cpu, bus);
   }
 }
