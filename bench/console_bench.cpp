@@ -23,8 +23,9 @@ void makeSound(void*, Machine& machine) {
   generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
 }
 
-void runCartridge(benchmark::State& state, const std::string& file, int warmUpFrames) {
-  auto machine = createMachine();
+void runCartridge(benchmark::State& state, const std::string& file, int warmUpFrames,
+                  Edition edition = Edition::Morvell321) {
+  auto machine = createMachine(edition);
   GameFile game;
   const std::string error =
       prepareGame(*machine, std::string(MORVELL_CARTRIDGE_DIR) + "/" + file, game);
@@ -57,9 +58,14 @@ void runCartridge(benchmark::State& state, const std::string& file, int warmUpFr
 void BM_StressCartridge(benchmark::State& state) { runCartridge(state, "stress.sms", 100); }
 void BM_DemoCartridgeMasterSystem(benchmark::State& state) { runCartridge(state, "demo.sms", 400); }
 void BM_DemoCartridgeGameGear(benchmark::State& state) { runCartridge(state, "demo.gg", 400); }
+// Halberd's rules: no sound, its own ports, the later sprite drawn on top.
+void BM_DemoCartridgeHalberd(benchmark::State& state) {
+  runCartridge(state, "demo.sms", 400, Edition::Halberd);
+}
 
 }  // namespace
 
 BENCHMARK(BM_StressCartridge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeMasterSystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeGameGear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoCartridgeHalberd)->Unit(benchmark::kMillisecond);
