@@ -40,6 +40,7 @@ struct FlatBus {
     if (logging) logAccess(portWrites, port, value);
   }
   bool irqRaised() const { return irqLine; }
+  void halted() {}
   int32_t roomForRepeats() const { return repeatRoom; }
 
   // Kept out of line so the accessors stay small enough to inline into the interpreter.
