@@ -1,5 +1,5 @@
-// Whole-console speed: frames per second of the demo cartridge with no throttle, and the
-// emulated Z80 clock that gives.
+// Whole-console speed: frames per second of the stress and demo cartridges with no
+// throttle, and the emulated Z80 clock that gives.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,7 +23,7 @@ void makeSound(void*, Machine& machine) {
   generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
 }
 
-void runCartridge(benchmark::State& state, const std::string& file,
+void runCartridge(benchmark::State& state, const std::string& file, int warmUpFrames,
                   Edition edition = Edition::Morvell321) {
   auto machine = createMachine(edition);
   GameFile game;
@@ -39,8 +39,8 @@ void runCartridge(benchmark::State& state, const std::string& file,
   machine->host.pushFrameSound = makeSound;
   machine->noThrottle = -1;
   resetMachine(*machine);
-  // Past the title screen, into the busy part of the demo.
-  counter.remaining = 400;
+  // Past start-up (and the demo's title screen), into the busy part.
+  counter.remaining = warmUpFrames;
   machine->running = -1;
   runFrameLoop(*machine);
   constexpr int kFramesPerIteration = 60;
@@ -55,15 +55,17 @@ void runCartridge(benchmark::State& state, const std::string& file,
       benchmark::Counter(frames * kCyclesPerFrame / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_DemoCartridgeMasterSystem(benchmark::State& state) { runCartridge(state, "demo.sms"); }
-void BM_DemoCartridgeGameGear(benchmark::State& state) { runCartridge(state, "demo.gg"); }
+void BM_StressCartridge(benchmark::State& state) { runCartridge(state, "stress.sms", 100); }
+void BM_DemoCartridgeMasterSystem(benchmark::State& state) { runCartridge(state, "demo.sms", 400); }
+void BM_DemoCartridgeGameGear(benchmark::State& state) { runCartridge(state, "demo.gg", 400); }
 // Halberd's rules: no sound, its own ports, the later sprite drawn on top.
 void BM_DemoCartridgeHalberd(benchmark::State& state) {
-  runCartridge(state, "demo.sms", Edition::Halberd);
+  runCartridge(state, "demo.sms", 400, Edition::Halberd);
 }
 
 }  // namespace
 
+BENCHMARK(BM_StressCartridge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeMasterSystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeGameGear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeHalberd)->Unit(benchmark::kMillisecond);

@@ -26,12 +26,14 @@ void placeImage(Machine& machine, const uint8_t* data, int64_t length, int64_t f
   memory.bankCount = bankCountForLength(fileLength);
   memory.romImage.assign(static_cast<size_t>(fileLength) + 1, 0);
   if (length > 0) std::memcpy(memory.romImage.data(), data, static_cast<size_t>(length));
+  forgetMappedBanks(memory);
 }
 
 // The image holds file length + 1 bytes, so it always covers what is mapped here.
 void mapFirstBanks(Machine& machine, int64_t fileLength) {
   const size_t count = static_cast<size_t>(std::min<int64_t>(fileLength, 49152));
   if (count > 0) std::memcpy(machine.memory.slotView.data(), machine.memory.romImage.data(), count);
+  forgetMappedBanks(machine.memory);
 }
 
 // The character code of the first digit of a byte's decimal text.

@@ -80,9 +80,9 @@ int32_t acceptInterrupt(Machine& machine) {
 // the others pay nothing for it per instruction.
 template <bool kPauseWithinFrame>
 [[gnu::noinline]] void runLoop(Machine& machine) {
-  ConsoleBus bus{machine};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
+  ConsoleBus bus{machine, cycleBudget};
   int32_t frameLine = 0;
   int64_t frameStart = nowMs(machine);
   while (machine.running) {
@@ -110,7 +110,23 @@ template <bool kPauseWithinFrame>
       cycleBudget += 4 * (repeats > 0 ? repeats : 1);
       continue;
     }
-    cycleBudget += executeInstruction(cpu, bus);
+    if (kPauseWithinFrame || machine.irqLine || !machine.running) {
+      // One at a time: the pause, or an EI that lets the raised line in, acts before the
+      // next instruction; a loop told to stop runs just one more.
+      bus.cycleBudget = cycleBudget;
+      cycleBudget += executeInstruction(cpu, bus);
+      continue;
+    }
+    // Until the line period ends nothing but the CPU acts: `running` and `paused` change
+    // only at the frame end, the interrupt line only at a line start or through a port,
+    // the halted flag only by HALT. So run on until the budget is used up or the bus saw
+    // a port access or HALT. (The bus also lets a repeating block instruction run its
+    // passes up to the line's end.)
+    bus.runLimit = 0;
+    do {
+      bus.cycleBudget = cycleBudget;
+      cycleBudget += executeInstruction(cpu, bus);
+    } while (cycleBudget < bus.runLimit);
   }
 }
 

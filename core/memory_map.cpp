@@ -25,6 +25,10 @@ void mapBank(MemoryMap& memory, int slot, int32_t value) {
   // An image of 8 KiB or less has no bank count to wrap with: its slots stay as they are.
   if (memory.bankCount <= 0) return;
   const int64_t bank = (value & 0xFF) % memory.bankCount;
+  // Games write the bank they already have, some before every access; the slot then
+  // already holds exactly these bytes.
+  if (memory.bankInSlot[slot] == bank) return;
+  memory.bankInSlot[slot] = static_cast<int32_t>(bank);
   // Banks past the 65-entry offset table are still found at bank * 16 KiB of the image.
   const int64_t offset = bank * kBankSize;
   switch (slot) {
@@ -43,6 +47,7 @@ void writeMapperRegister(MemoryMap& memory, int32_t address, int32_t value) {
           std::memcpy(&memory.slotView[0x8000], memory.cartRam.data(), kBankSize);
         }
         memory.romInSlotTwo = 0;
+        memory.bankInSlot[2] = -1;
       } else {
         // Slot 2 keeps showing the RAM contents until the next FFFF write.
         if (!memory.romInSlotTwo) {

@@ -14,6 +14,11 @@ struct MemoryMap {
   int32_t bankCount = 0;
   std::array<uint8_t, 16385> cartRam{};
   int32_t romInSlotTwo = -1;
+  // The bank whose image bytes each slot holds unchanged since the mapper copied them
+  // (slot 0 from 0400h on), or -1; a switch to that bank again needs no copy. Not part
+  // of any saved state: whatever else replaces slotView or romImage calls
+  // forgetMappedBanks.
+  std::array<int32_t, 3> bankInSlot{-1, -1, -1};
 };
 
 constexpr int32_t kBankSize = 16384;
@@ -22,6 +27,8 @@ constexpr int32_t kBankSize = 16384;
 void mapBank(MemoryMap& memory, int slot, int32_t value);
 // The mapper registers FFFC-FFFF; the caller has already checked the address.
 void writeMapperRegister(MemoryMap& memory, int32_t address, int32_t value);
+// After slotView or romImage changed behind the mapper's back: every switch copies again.
+inline void forgetMappedBanks(MemoryMap& memory) { memory.bankInSlot = {-1, -1, -1}; }
 
 inline int32_t readMemory(const MemoryMap& memory, int32_t address) {
   if (address < 0xC000) return memory.slotView[static_cast<uint32_t>(address)];
@@ -33,6 +40,7 @@ inline void writeMemory(MemoryMap& memory, int32_t address, int32_t value) {
   if (address < 0x8000) return;
   if (address < 0xC000) {
     memory.slotView[address] = static_cast<uint8_t>(value);
+    memory.bankInSlot[2] = -1;  // a switch back to the same bank restores the ROM bytes
   } else if (address < 0xFFFC) {
     memory.systemRam[address & 0x1FFF] = static_cast<uint8_t>(value);
   } else if (address <= 0xFFFF) {

@@ -219,10 +219,22 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
   }
 }
 
+// After only pattern bytes changed (the names, and so the pattern addresses, held): the
+// distinct pattern rows stay, with their bytes read again, and the colours in use follow
+// the tiles decoded again.
+void refreshPatternBytes(BackgroundRowCache& row, const uint8_t* vram) {
+  uint32_t use = 0;
+  for (const uint32_t tileUse : row.tileUse) use |= tileUse;
+  row.colourUse = use;
+  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
+    row.distinctBytes[slot] = load32(vram + row.distinctAddresses[slot]);
+}
+
 // Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
-// row was decoded from.
-uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names) {
-  const bool namesHold = std::memcmp(row.names.data(), names, 64) == 0;
+// row was decoded from; namesHold tells whether every name-table entry is as it was.
+uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
+                      bool& namesHold) {
+  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
   if (namesHold) {
     uint32_t changed = 0;
     const uint16_t* addresses = row.distinctAddresses.data();
@@ -346,11 +358,16 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
 
-  if (const uint32_t tiles = changedTiles(row, vram, names); tiles != 0) {
+  bool namesHold = false;
+  if (const uint32_t tiles = changedTiles(row, vram, names, namesHold); tiles != 0) {
     const bool held = row.colourVersion == lines.colourVersion || coloursHold(row, lines);
     for (uint32_t t = tiles; t != 0; t &= t - 1)
       decodeTile(row, vram, names, std::countr_zero(t), rowOffset, pairs);
-    finishDecode(row, vram);
+    if (namesHold) {
+      refreshPatternBytes(row, vram);
+    } else {
+      finishDecode(row, vram);
+    }
     // The new tiles are in the current colours; the rest as well only if theirs held.
     if (held) {
       row.colours = lines.colourPairsSource;

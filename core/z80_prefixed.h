@@ -356,10 +356,10 @@ Z80_INLINE int rld(Z80Cpu& cpu, Bus& bus) {
   return 18;
 }
 
-// Block instructions: step is +1 for the I forms, -1 for the D forms. The repeating forms
-// move pc back onto their ED prefix, so each pass is a separate instruction.
+// Block instructions: step is +1 for the I forms, -1 for the D forms. Each pass function
+// performs one pass and tells whether a repeating form runs again.
 template <class Bus>
-Z80_INLINE int ldBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE bool ldPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
   const int32_t n = bus.read(cpu.hl);
   bus.write(cpu.de, n);
   // Raw numbers, not truth values: these reach the saved state as they are.
@@ -372,15 +372,11 @@ Z80_INLINE int ldBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   cpu.flagPV = -static_cast<int32_t>(bc != 0);
   cpu.flagH = 0;
   cpu.flagN = 0;
-  if (repeat && bc != 0) {
-    cpu.pc -= 2;
-    return 21;
-  }
-  return 16;
+  return bc != 0;
 }
 
 template <class Bus>
-Z80_INLINE int cpBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE bool cpPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
   const int32_t carry = cpu.flagC;
   cp8(cpu, bus.read(cpu.hl));
   cpu.hl = (cpu.hl + step) & 0xFFFF;
@@ -388,44 +384,63 @@ Z80_INLINE int cpBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   setBc(cpu, bc);
   cpu.flagC = carry;
   cpu.flagPV = -static_cast<int32_t>(bc != 0);
-  if (repeat && bc != 0 && cpu.flagZ == 0) {
-    cpu.pc -= 2;
-    return 21;
-  }
-  return 16;
+  return bc != 0 && cpu.flagZ == 0;
 }
 
 // Z follows B for the single forms; the repeating forms set it on every pass.
-Z80_INLINE int blockCountEnd(Z80Cpu& cpu, bool repeat) {
-  if (!repeat) {
-    cpu.flagZ = -static_cast<int32_t>(cpu.b == 0);
-    return 16;
-  }
-  cpu.flagZ = -1;
-  if (cpu.b != 0) {
-    cpu.pc -= 2;
-    return 21;
-  }
-  return 16;
-}
-
 template <class Bus>
-Z80_INLINE int inBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE bool inPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   bus.write(cpu.hl, bus.in(cpu.c));
   cpu.b = (cpu.b - 1) & 0xFF;
   cpu.hl = (cpu.hl + step) & 0xFFFF;
   cpu.flagN = -1;
-  return blockCountEnd(cpu, repeat);
+  cpu.flagZ = repeat ? -1 : -static_cast<int32_t>(cpu.b == 0);
+  return cpu.b != 0;
 }
 
 // B counts down before the byte goes out.
 template <class Bus>
-Z80_INLINE int outBlock(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE bool outPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   cpu.b = (cpu.b - 1) & 0xFF;
   bus.out(cpu.c, bus.read(cpu.hl));
   cpu.hl = (cpu.hl + step) & 0xFFFF;
   cpu.flagN = -1;
-  return blockCountEnd(cpu, repeat);
+  cpu.flagZ = repeat ? -1 : -static_cast<int32_t>(cpu.b == 0);
+  return cpu.b != 0;
+}
+
+// A repeating form moves pc back onto its ED prefix, so that each pass is an instruction
+// of its own. `room` is how many cycles the caller lets the instruction run before it
+// must see it again (bus.roomForRepeats(); 0: one pass per call). Within that room the
+// next pass runs here at once, as the next call would run it: the ED prefix counts in R
+// again, and the passes stop where the caller could take an interrupt or a pass rewrote
+// the opcode.
+template <class Bus, class Pass>
+Z80_INLINE int repeatBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, Pass pass) {
+  int32_t spent = 0;
+  for (;;) {
+    if (!pass()) return spent + 16;
+    spent += 21;
+    const int32_t start = cpu.pc - 2;
+    if (spent >= room || (cpu.iff1 && bus.irqRaised()) || bus.read(start) != 0xED ||
+        bus.read(start + 1) != op) {
+      cpu.pc = start;
+      return spent;
+    }
+    bumpR(cpu, 1);
+  }
+}
+
+// LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
+template <class Bus>
+Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
+  const int32_t step = (op & 0x08) ? -1 : 1;
+  switch (op & 3) {
+    case 0: return repeatBlock(cpu, bus, op, room, [&] { return ldPass(cpu, bus, step); });
+    case 1: return repeatBlock(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
+    case 2: return repeatBlock(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
+    default: return repeatBlock(cpu, bus, op, room, [&] { return outPass(cpu, bus, step, true); });
+  }
 }
 
 template <class Bus>
@@ -496,22 +511,22 @@ template <class Bus>
     case 0x7C: return neg(cpu);
     case 0x7D: return retn(cpu, bus);
     case 0x7E: cpu.interruptMode = 2; return 8;
-    case 0xA0: return ldBlock(cpu, bus, 1, false);
-    case 0xA1: return cpBlock(cpu, bus, 1, false);
-    case 0xA2: return inBlock(cpu, bus, 1, false);
-    case 0xA3: return outBlock(cpu, bus, 1, false);
-    case 0xA8: return ldBlock(cpu, bus, -1, false);
-    case 0xA9: return cpBlock(cpu, bus, -1, false);
-    case 0xAA: return inBlock(cpu, bus, -1, false);
-    case 0xAB: return outBlock(cpu, bus, -1, false);
-    case 0xB0: return ldBlock(cpu, bus, 1, true);
-    case 0xB1: return cpBlock(cpu, bus, 1, true);
-    case 0xB2: return inBlock(cpu, bus, 1, true);
-    case 0xB3: return outBlock(cpu, bus, 1, true);
-    case 0xB8: return ldBlock(cpu, bus, -1, true);
-    case 0xB9: return cpBlock(cpu, bus, -1, true);
-    case 0xBA: return inBlock(cpu, bus, -1, true);
-    case 0xBB: return outBlock(cpu, bus, -1, true);
+    case 0xA0: ldPass(cpu, bus, 1); return 16;
+    case 0xA1: cpPass(cpu, bus, 1); return 16;
+    case 0xA2: inPass(cpu, bus, 1, false); return 16;
+    case 0xA3: outPass(cpu, bus, 1, false); return 16;
+    case 0xA8: ldPass(cpu, bus, -1); return 16;
+    case 0xA9: cpPass(cpu, bus, -1); return 16;
+    case 0xAA: inPass(cpu, bus, -1, false); return 16;
+    case 0xAB: outPass(cpu, bus, -1, false); return 16;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xB3:
+    case 0xB8:
+    case 0xB9:
+    case 0xBA:
+    case 0xBB: return repeatingBlock(cpu, bus, op, bus.roomForRepeats());
     // Undefined codes do nothing; those from BC on (and 77 above) also cost nothing.
     default: return op >= 0xBC ? 0 : 8;
   }

@@ -308,7 +308,7 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x73: return storeByte<7>(bus, cpu.hl, getE(cpu));
     case 0x74: return storeByte<7>(bus, cpu.hl, getH(cpu));
     case 0x75: return storeByte<7>(bus, cpu.hl, getL(cpu));
-    case 0x76: return halt(cpu);
+    case 0x76: bus.halted(); return halt(cpu);
     case 0x77: return storeByte<7>(bus, cpu.hl, cpu.a);
     case 0x78: cpu.a = cpu.b; return 4;
     case 0x79: cpu.a = cpu.c; return 4;

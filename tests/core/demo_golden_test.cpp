@@ -1,7 +1,6 @@
 // The team's demo cartridge run through the headless runner: known pictures
 // for scripted inputs, and the cartridge's own claims (size, banks, RAM check).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,52 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/runner_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunOutput {
-  int status = -1;
-  std::string text;
-};
-
-// Each run is a fresh process: cartridge RAM lives as long as the process,
-// so sharing one would change the boot count the demo shows.
-RunOutput runRunner(const std::string& arguments) {
-  const std::string command =
-      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
-  RunOutput out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) out.text += buffer;
-  const int raw = pclose(pipe);
-  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-std::string cartridge(const std::string& name) {
-  return std::string(MORVELL_CARTRIDGE_DIR) + "/" + name;
-}
-
-// The 16 hex digits after "hash=", or the whole output when there are none.
-std::string hashOf(const RunOutput& out) {
-  const auto at = out.text.find("hash=");
-  if (out.status != 0 || at == std::string::npos || out.text.size() < at + 21) return out.text;
-  return out.text.substr(at + 5, 16);
-}
-
-std::string runForHash(const std::string& game, int frames, const std::string& holds,
-                       const std::string& extra = "") {
-  return hashOf(runRunner("--frames " + std::to_string(frames) + " " + holds + " " + extra + " " +
-                          cartridge(game)));
-}
-
-fs::path failureFolder() {
-  const fs::path folder = fs::path(MORVELL_BIN_DIR).parent_path() / "demo-golden-failures";
-  fs::create_directories(folder);
-  return folder;
-}
 
 std::vector<uint8_t> readFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

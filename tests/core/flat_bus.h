@@ -17,6 +17,10 @@ struct FlatBus {
   std::array<uint8_t, 0x10000> memory{};
   std::array<uint8_t, 256> portInput{};
   bool logging = true;  // benchmarks turn the logs off
+  // What repeating block instructions see of their caller: the interrupt line, and the
+  // cycles they may run in one call (0: one pass per call).
+  bool irqLine = false;
+  int32_t repeatRoom = 0;
   std::vector<Access> portWrites;
   std::vector<int32_t> portReads;
   std::vector<Access> memoryWrites;
@@ -35,6 +39,9 @@ struct FlatBus {
   void out(int32_t port, int32_t value) {
     if (logging) logAccess(portWrites, port, value);
   }
+  bool irqRaised() const { return irqLine; }
+  void halted() {}
+  int32_t roomForRepeats() const { return repeatRoom; }
 
   // Kept out of line so the accessors stay small enough to inline into the interpreter.
   [[gnu::noinline]] static void logAccess(std::vector<Access>& log, int32_t where, int32_t value) {

@@ -114,6 +114,23 @@ TEST(FrameLoop, EiTakesAPendingRequestBeforeTheNextInstruction) {
   EXPECT_EQ(readMemory(harness.machine->memory, harness.machine->cpu.sp), 0x03);
 }
 
+TEST(FrameLoop, ARegisterWriteThatRaisesTheLineIsTakenBeforeTheNextInstruction) {
+  // EI with nothing pending, then register 1 written with the frame interrupt enabled
+  // while one is pending: the line rises in the middle of the line period.
+  LoopHarness harness({0xF3, 0xED, 0x56, 0xFB,          // DI, IM 1, EI
+                       0x3E, 0x20, 0xD3, 0xBF,          // LD A,20h; OUT (BFh),A
+                       0x3E, 0x81, 0xD3, 0xBF,          // LD A,81h; OUT (BFh),A
+                       0x0E, 0x77, 0x18, 0xFE});        // LD C,77h; JR $
+  harness.place(0x38, {0x06, 0x55, 0x76, 0x18, 0xFE});  // LD B,55h; HALT; JR $
+  Machine& m = *harness.machine;
+  m.vdp.frameInterruptPending = -1;
+  harness.runFrames(1);
+  EXPECT_EQ(m.cpu.b, 0x55);
+  EXPECT_EQ(m.cpu.c, 0);                        // never reached
+  EXPECT_EQ(m.memory.systemRam[0x1FEE], 0x0C);  // the return address: LD C,77h
+  EXPECT_EQ(m.memory.systemRam[0x1FEF], 0x00);
+}
+
 TEST(FrameLoop, PauseInterruptWhileHaltedReturnsPastTheHalt) {
   LoopHarness harness({0xF3, 0x76, 0x3C, 0x18, 0xFE});
   harness.place(0x66, {0xED, 0x45});  // RETN

@@ -81,6 +81,39 @@ TEST_F(MapperFixture, RamEnableWithBit2KeepsRomAndFreezesTheSlot) {
   EXPECT_EQ(memory.cartRam[1], 0x77);
 }
 
+// A switch to the bank a slot already shows skips its copy; every way the slot's bytes
+// can have changed since must still bring the bank's bytes back.
+TEST_F(MapperFixture, SwitchingToTheBankAlreadyShownStillRestoresItsBytes) {
+  load(4);
+  write(0xFFFD, 2);
+  write(0xFFFE, 3);
+  write(0xFFFF, 1);
+  write(0x8000, 0x42);  // a write into the ROM bank's copy
+  write(0xFFFF, 1);
+  EXPECT_EQ(read(0x8000), 2);
+  write(0xFFFC, 0x08);  // cartridge RAM in and out again
+  write(0x8000, 0x43);
+  write(0xFFFC, 0x00);
+  EXPECT_EQ(read(0x8000), 0x43);
+  write(0xFFFF, 1);
+  EXPECT_EQ(read(0x8000), 2);
+  write(0xFFFC, 0x0C);  // RAM enabled with bit 2: the ROM copy stays, and is written
+  write(0x8001, 0x77);
+  write(0xFFFC, 0x00);
+  write(0xFFFF, 1);
+  EXPECT_EQ(read(0x8001), 2);
+  // Another game: the same bank numbers hold other bytes.
+  std::vector<uint8_t> other = bankedImage(4);
+  for (uint8_t& b : other) b += 0x10;
+  insertCartridgeImage(*machine, other);
+  write(0xFFFD, 2);
+  write(0xFFFE, 3);
+  write(0xFFFF, 1);
+  EXPECT_EQ(read(0x0400), 0x13);
+  EXPECT_EQ(read(0x4000), 0x14);
+  EXPECT_EQ(read(0x8000), 0x12);
+}
+
 TEST_F(MapperFixture, SystemRamIsMirroredAndAddressesPastFFFFReadZero) {
   load(4);
   write(0xC010, 0x11);
