@@ -199,6 +199,9 @@ SnapshotEnds readSnapshot(Machine& machine, SnapshotForm form, const uint8_t* in
     }
     at += storedSize(field);
   }
+  // The record replaced slotView (movie header) or is about to refill it: whatever the
+  // mapper believed each slot holds no longer stands.
+  forgetMappedBanks(machine.memory);
   if (form != SnapshotForm::MovieHeader) refillSlotsFromRecord(machine);
   return ends;
 }

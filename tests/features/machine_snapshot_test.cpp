@@ -247,6 +247,28 @@ TEST(MachineSnapshot, SlotsFollowTheBankRegistersOfTheRecord) {
   EXPECT_EQ(readMemory(loading->memory, 0xBFFF), 6);
 }
 
+// The mapper skips a switch to the bank a slot already holds; a loaded record replaces the
+// slots behind its back, so a later switch must copy again.
+TEST(MachineSnapshot, ASwitchAfterALoadCopiesTheBankAgain) {
+  for (SnapshotForm form : {SnapshotForm::SaveState, SnapshotForm::MovieHeader}) {
+    auto saved = bankedMachine();
+    writeMemory(saved->memory, 0xFFFE, 2);
+    writeMemory(saved->memory, 0xFFFF, 6);
+    const std::vector<uint8_t> bytes = written(*saved, form, {});
+
+    auto loading = bankedMachine();
+    writeMemory(loading->memory, 0xFFFE, 4);
+    writeMemory(loading->memory, 0xFFFF, 5);
+    readSnapshot(*loading, form, bytes.data());
+    ASSERT_EQ(readMemory(loading->memory, 0x4000), 3);
+    ASSERT_EQ(readMemory(loading->memory, 0x8000), 7);
+    writeMemory(loading->memory, 0xFFFE, 4);  // the bank the mapper copied before the load
+    writeMemory(loading->memory, 0xFFFF, 5);
+    EXPECT_EQ(readMemory(loading->memory, 0x4000), 5) << static_cast<int>(form);
+    EXPECT_EQ(readMemory(loading->memory, 0x8000), 6) << static_cast<int>(form);
+  }
+}
+
 TEST(MachineSnapshot, AGameThatNeverPagedKeepsItsSlots) {
   auto saved = bankedMachine();  // registers never written: RAM holds 0 there
   const std::vector<uint8_t> bytes = written(*saved, SnapshotForm::SaveState, {});
