@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_app.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -77,7 +78,11 @@ QString windowCaption(const DesktopApp& app) {
 }
 
 QString workingFolder(const DesktopApp& app, const char* windowsRelative) {
-  return programPath(app.programFolder, windowsRelative);
+  return programPath(app.folders.data, windowsRelative);
+}
+
+QString shippedFile(const DesktopApp& app, const char* name) {
+  return app.folders.shipped + '/' + name;
 }
 
 QString commandLineGamePath(const QStringList& arguments) {
@@ -88,7 +93,10 @@ QString commandLineGamePath(const QStringList& arguments) {
 std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions options) {
   auto owned = std::make_unique<DesktopApp>(desktopEditionFor(options.edition), machine);
   DesktopApp& app = *owned;
-  app.programFolder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
+  const QString folder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
+  const QString name = options.programName.isEmpty()
+                           ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                           : options.programName;
   app.store = options.store.settings ? std::move(options.store) : openSettingsStore(productName());
   app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
   app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
@@ -113,16 +121,23 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
 
   loadSettings(app.store, app.settings, machine, app.input.bindings);
   colourTables();
-  createWorkingFolders(app.programFolder);
+  app.folders = settleProgramFolders(folder, name, productName(), workingFolderNames());
   sizeWindow(app, app.settings.zoomSetting);
   installHostHooks(app);
   startTimers(app);
+  app.idleInhibit.applicationName = productName();
+  app.idleInhibit.reason = QStringLiteral("A game is running");
   return owned;
 }
 
 void startUp(DesktopApp& app, const QString& commandLine) {
   app.window->show();
   app.window->picScreen()->setFocus();
+  const QString folderMessage = folderFailureMessage(app.folders);
+  if (!folderMessage.isEmpty() && app.dialogs.message) {
+    app.dialogs.message(app.window.get(), folderMessage, productName(), MessageIcon::Exclamation,
+                        MessageButtons::Ok);
+  }
   QString path = commandLine;
   path.remove(QLatin1Char('"'));
   if (!path.isEmpty()) loadGame(app, path);

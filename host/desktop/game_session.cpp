@@ -66,11 +66,13 @@ bool gameRuns(const DesktopApp& app) { return app.machine.running != 0; }
 void installHostHooks(DesktopApp& app) {
   HostHooks& hooks = app.machine.host;
   hooks.context = &app;
-  hooks.processEvents = [](void*, Machine& machine) {
+  hooks.processEvents = [](void* context, Machine& machine) {
     // While paused the loop only waits for events; blocking here (Timer1 still wakes it
     // every millisecond) keeps the pause from spinning a core.
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);
+    // The desktop stays awake while a game plays, not while it is paused.
+    setIdleInhibited(appOf(context).idleInhibit, machine.running && !machine.paused);
   };
   hooks.presentFrame = [](void* context, Machine&) { presentFrame(appOf(context)); };
   hooks.pushFrameSound = [](void* context, Machine& machine) {
@@ -123,6 +125,7 @@ void unloadGame(DesktopApp& app) {
   app.game.gameName.clear();
   machine.isGameGear = 0;
   app.idlePictureVisible = true;
+  setIdleInhibited(app.idleInhibit, false);
   app.window->setWindowTitle(windowCaption(app));
   app.window->picScreen()->update();
   if (app.fullScreen) app.fullScreen->picScreen()->update();
