@@ -23,8 +23,9 @@ void makeSound(void*, Machine& machine) {
   generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
 }
 
-void runCartridge(benchmark::State& state, const std::string& file) {
-  auto machine = createMachine();
+void runCartridge(benchmark::State& state, const std::string& file,
+                  Edition edition = Edition::Morvell321) {
+  auto machine = createMachine(edition);
   GameFile game;
   const std::string error =
       prepareGame(*machine, std::string(MORVELL_CARTRIDGE_DIR) + "/" + file, game);
@@ -56,8 +57,13 @@ void runCartridge(benchmark::State& state, const std::string& file) {
 
 void BM_DemoCartridgeMasterSystem(benchmark::State& state) { runCartridge(state, "demo.sms"); }
 void BM_DemoCartridgeGameGear(benchmark::State& state) { runCartridge(state, "demo.gg"); }
+// Halberd's rules: no sound, its own ports, the later sprite drawn on top.
+void BM_DemoCartridgeHalberd(benchmark::State& state) {
+  runCartridge(state, "demo.sms", Edition::Halberd);
+}
 
 }  // namespace
 
 BENCHMARK(BM_DemoCartridgeMasterSystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoCartridgeGameGear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoCartridgeHalberd)->Unit(benchmark::kMillisecond);

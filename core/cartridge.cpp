@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <system_error>
 
 #include "core/crc32_table.h"
 #include "core/machine.h"
@@ -17,20 +19,19 @@ namespace {
 // multi-gigabyte file from exhausting memory.
 constexpr int64_t kLargestGameFile = 64LL * 1024 * 1024;
 
+// The image is always file length + 1 bytes: with a header skipped its last
+// (header + 1) bytes stay 0, and the checksum runs over them too.
 void placeImage(Machine& machine, const uint8_t* data, int64_t length, int64_t fileLength) {
   MemoryMap& memory = machine.memory;
   memory.bankCount = bankCountForLength(fileLength);
-  memory.romImage.assign(static_cast<size_t>(length) + 1, 0);
+  memory.romImage.assign(static_cast<size_t>(fileLength) + 1, 0);
   if (length > 0) std::memcpy(memory.romImage.data(), data, static_cast<size_t>(length));
 }
 
+// The image holds file length + 1 bytes, so it always covers what is mapped here.
 void mapFirstBanks(Machine& machine, int64_t fileLength) {
-  MemoryMap& memory = machine.memory;
-  const int64_t count = std::min<int64_t>(fileLength, 49152);
-  const int64_t available = std::min<int64_t>(count, static_cast<int64_t>(memory.romImage.size()));
-  if (available > 0) std::memcpy(memory.slotView.data(), memory.romImage.data(), available);
-  // With a header skipped the image is shorter than the file; what it lacks reads as 0.
-  if (count > available) std::memset(memory.slotView.data() + available, 0, count - available);
+  const size_t count = static_cast<size_t>(std::min<int64_t>(fileLength, 49152));
+  if (count > 0) std::memcpy(machine.memory.slotView.data(), machine.memory.romImage.data(), count);
 }
 
 // The character code of the first digit of a byte's decimal text.
@@ -101,6 +102,13 @@ bool endsWithNoCase(const std::string& text, const std::string& suffix) {
   return true;
 }
 
+// The system's own words for why a file cannot be had, to follow "could not be loaded:".
+std::string systemReason(int error) {
+  std::string text = std::generic_category().message(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 }  // namespace
 
 int32_t bankCountForLength(int64_t length) {
@@ -154,18 +162,24 @@ std::string gameBaseName(const std::string& path) {
 bool isGameGearPath(const std::string& path) { return !endsWithNoCase(path, "sms"); }
 
 std::string readGameFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::error_code status;
-  if (!std::filesystem::exists(path, status)) return "the file does not exist";
-  if (!std::filesystem::is_regular_file(path, status)) return "it is not a regular file";
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return "the file cannot be opened";
-  const std::streamoff size = file.tellg();
-  if (size < 0) return "the file cannot be read";
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "the file does not exist";
+  // A folder on the way without search permission hides the file: say so, not "missing".
+  if (error) return systemReason(error.value());
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return errno ? systemReason(errno) : "the file cannot be opened";
+  std::fseek(file.get(), 0, SEEK_END);
+  const long size = std::ftell(file.get());
+  if (size < 0) return systemReason(errno);
+  if (size == 0) return "the file is empty";
   if (size > kLargestGameFile) return "the file is too large to be a game (over 64 MiB)";
   bytes.resize(static_cast<size_t>(size));
-  file.seekg(0);
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    return "the file cannot be read";
+  std::rewind(file.get());
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    return std::ferror(file.get()) && errno ? systemReason(errno) : "the file cannot be read";
   }
   return {};
 }

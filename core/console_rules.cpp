@@ -1,32 +1,49 @@
 #include "core/console_rules.h"
 
 namespace {
-constexpr ConsoleRules kMorvell321{
-    Edition::Morvell321, PortDecoding::Full, true, true, true, true, true, false, true, true, true};
-constexpr ConsoleRules kMorvell320{
-    Edition::Morvell320, PortDecoding::Full, true, true, true, true, true, false, true, true, true};
-constexpr ConsoleRules kBrannockPlus{Edition::BrannockPlus,
-                                     PortDecoding::BrannockPlus,
-                                     false,
-                                     false,
-                                     false,
-                                     false,
-                                     false,
-                                     true,
-                                     true,
-                                     true,
-                                     true};
-constexpr ConsoleRules kHalberd{Edition::Halberd,
-                                PortDecoding::Halberd,
-                                false,
-                                false,
-                                false,
-                                false,
-                                false,
-                                true,
-                                false,
-                                false,
-                                false};
+constexpr ConsoleRules kMorvell321{.edition = Edition::Morvell321,
+                                   .ports = PortDecoding::Full,
+                                   .hasPsg = true,
+                                   .firstControlByteSetsAddress = true,
+                                   .gameGearColours = true,
+                                   .gameGearRenderPath = true,
+                                   .displayNeedsRegister2Bit0 = true,
+                                   .blankLeftColumnsOnGameGear = false,
+                                   .blankLeftColumnsNeedsBackgroundLayer = true,
+                                   .spriteCollision = true,
+                                   .hasQuirkTable = true};
+constexpr ConsoleRules kMorvell320 = [] {
+  ConsoleRules rules = kMorvell321;
+  rules.edition = Edition::Morvell320;
+  return rules;
+}();
+constexpr ConsoleRules kBrannockPlus{.edition = Edition::BrannockPlus,
+                                     .ports = PortDecoding::BrannockPlus,
+                                     .hasPsg = false,
+                                     .firstControlByteSetsAddress = false,
+                                     .gameGearColours = false,
+                                     .gameGearRenderPath = false,
+                                     .displayNeedsRegister2Bit0 = false,
+                                     .blankLeftColumnsOnGameGear = true,
+                                     .blankLeftColumnsNeedsBackgroundLayer = true,
+                                     .spriteCollision = true,
+                                     .hasQuirkTable = true,
+                                     .pauseWithinFrame = true};
+constexpr ConsoleRules kHalberd{.edition = Edition::Halberd,
+                                .ports = PortDecoding::Halberd,
+                                .hasPsg = false,
+                                .firstControlByteSetsAddress = false,
+                                .gameGearColours = false,
+                                .gameGearRenderPath = false,
+                                .displayNeedsRegister2Bit0 = false,
+                                .blankLeftColumnsOnGameGear = true,
+                                .blankLeftColumnsNeedsBackgroundLayer = false,
+                                .spriteCollision = false,
+                                .hasQuirkTable = false,
+                                .pauseWithinFrame = true,
+                                .eventsOnlyWhenInputPending = true,
+                                .resetKeepsControllerBytes = true,
+                                .startButtonAtPowerOn = 0xFF};
 }  // namespace
 
 const ConsoleRules& consoleRulesFor(Edition edition) {

@@ -37,49 +37,60 @@ void runFrameEnd(Machine& machine, int64_t& frameStart) {
     sleepMs(machine, static_cast<int64_t>(std::nearbyint(period - static_cast<double>(elapsed))));
   }
   frameStart = nowMs(machine);
-  processEvents(machine);
+  const HostHooks& host = machine.host;
+  if (!machine.rules->eventsOnlyWhenInputPending || !host.inputPending ||
+      host.inputPending(host.context)) {
+    processEvents(machine);
+  }
   // Without an event source nothing could ever end the pause, so only a host waits.
-  while (machine.paused && machine.host.processEvents) {
+  while (machine.paused && host.processEvents && !machine.rules->pauseWithinFrame) {
     processEvents(machine);
     if (machine.stepRequested) {
       machine.stepRequested = 0;
       break;
     }
   }
-  if (machine.host.presentFrame) machine.host.presentFrame(machine.host.context, machine);
-  if (!machine.soundMuted && machine.host.pushFrameSound) {
-    machine.host.pushFrameSound(machine.host.context, machine);
+  if (host.presentFrame) host.presentFrame(host.context, machine);
+  if (!machine.soundMuted && machine.rules->hasPsg && host.pushFrameSound) {
+    host.pushFrameSound(host.context, machine);
   }
 }
 
-void acceptInterrupt(Machine& machine, int32_t& cycleBudget) {
+// The cycles the acceptance takes: returned, not added through a reference, so that the
+// loop's budget can stay in a register.
+int32_t acceptInterrupt(Machine& machine) {
   Z80Cpu& cpu = machine.cpu;
   // A raised line always ends HALT, whether or not interrupts are enabled.
   if (cpu.halted) {
     cpu.pc += 1;
     cpu.halted = 0;
   }
-  if (!cpu.iff1) return;
+  if (!cpu.iff1) return 0;
   cpu.iff1 = 0;
   cpu.iff2 = 0;
-  if (cpu.interruptMode == 2) return;  // flip-flops cleared, no call made
+  if (cpu.interruptMode == 2) return 0;  // flip-flops cleared, no call made
   cpu.sp = (cpu.sp - 2) & 0xFFFF;
   writeMemory(machine.memory, cpu.sp, cpu.pc & 0xFF);
   writeMemory(machine.memory, (cpu.sp + 1) & 0xFFFF, (cpu.pc >> 8) & 0xFF);
   cpu.pc = 0x38;
-  cycleBudget += 13;
+  return 13;
 }
 
-}  // namespace
-
-void runFrameLoop(Machine& machine) {
+// The pause check is compiled only into the loop of the editions that pause mid-frame, so
+// the others pay nothing for it per instruction.
+template <bool kPauseWithinFrame>
+[[gnu::noinline]] void runLoop(Machine& machine) {
   ConsoleBus bus{machine};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
   int32_t frameLine = 0;
   int64_t frameStart = nowMs(machine);
   while (machine.running) {
-    if (machine.irqLine) acceptInterrupt(machine, cycleBudget);
+    // These editions stop between two instructions, wherever the frame is.
+    if constexpr (kPauseWithinFrame) {
+      while (machine.paused && machine.host.processEvents) processEvents(machine);
+    }
+    if (machine.irqLine) cycleBudget += acceptInterrupt(machine);
     if (cycleBudget >= 0) {
       cycleBudget -= kCyclesPerLine;  // the last instruction's overshoot carries over
       startLine(machine, frameLine);
@@ -88,6 +99,7 @@ void runFrameLoop(Machine& machine) {
         ++frameLine;
       } else {
         frameLine = 0;
+        foldRunawayPc(cpu);
         runFrameEnd(machine, frameStart);
       }
     }
@@ -102,11 +114,22 @@ void runFrameLoop(Machine& machine) {
   }
 }
 
+}  // namespace
+
+void runFrameLoop(Machine& machine) {
+  if (machine.rules->pauseWithinFrame) {
+    runLoop<true>(machine);
+  } else {
+    runLoop<false>(machine);
+  }
+}
+
 void resetCpu(Machine& machine) {
   Z80Cpu& cpu = machine.cpu;
   const int32_t indexRegister = cpu.indexRegister;  // not part of the reset
   cpu = Z80Cpu{};
   cpu.indexRegister = indexRegister;
+  if (machine.rules->resetKeepsControllerBytes) return;
   machine.controllers.portDcValue = 0xFF;
   machine.controllers.portDdValue = 0x3F;
   machine.io.ioControl = 0xFF;

@@ -13,6 +13,9 @@ struct HostHooks {
   void (*processEvents)(void* context, Machine& machine) = nullptr;
   void (*presentFrame)(void* context, Machine& machine) = nullptr;
   void (*pushFrameSound)(void* context, Machine& machine) = nullptr;
+  // Whether keyboard, mouse-button or posted events wait, for editions that skip the
+  // frame-end events without them; null counts as always.
+  bool (*inputPending)(void* context) = nullptr;
   // Reset: (re)open the sound device before the PSG is initialised.
   void (*openWaveOut)(void* context, Machine& machine) = nullptr;
   // Reset: end a movie being played or recorded before the machine is reset.

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,9 @@ struct Machine {
   int32_t rewindCounter = 0;
 
   const ConsoleRules* rules = &consoleRulesFor(Edition::Morvell321);
+  // Host colours of the Master System colour bytes 00BBGGRR, as colour RAM writes take them.
+  // The edition's own table; a program may fill it from elsewhere (Halberd's palette file).
+  std::array<uint32_t, 64> smsColourTable = colourTables().sms;
   HostHooks host;
   uint8_t soundBuffer[kSamplesPerFrame] = {};
 };

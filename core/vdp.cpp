@@ -32,10 +32,6 @@ constexpr std::array<uint32_t, 64> kSmsColoursBy85 = makeSmsTable(85);
 
 void advanceAddress(Vdp& vdp) { vdp.address = (vdp.address + 1) & kAddressMask; }
 
-const std::array<uint32_t, 64>& masterSystemColours(const Machine& machine) {
-  return machine.rules->edition == Edition::BrannockPlus ? kSmsColoursBy85 : kColourTables.sms;
-}
-
 }  // namespace
 
 const ColourTables& colourTables() { return kColourTables; }
@@ -107,7 +103,7 @@ void writeDataPort(Machine& machine, int32_t value) {
           kColourTables.gg[((value & 0x0F) << 8) | (vdp.ggColourLatch & 0xFF)];
     }
   } else {
-    vdp.cram[vdp.address & 0x1F] = masterSystemColours(machine)[value & 0x3F];
+    vdp.cram[vdp.address & 0x1F] = machine.smsColourTable[value & 0x3F];
   }
   advanceAddress(vdp);
 }

@@ -129,9 +129,11 @@ Z80_INLINE int32_t fetchWord(Z80Cpu& cpu, Bus& bus) {
   return low | (high << 8);
 }
 
+// Data words wrap at the top of memory as the console's CPU does: POP or LD rr,(nn) at
+// FFFFh takes its high byte from 0000h. Only fetches through pc run past FFFFh.
 template <class Bus>
 Z80_INLINE int32_t readWord(Bus& bus, int32_t address) {
-  const int32_t high = bus.read(address + 1);
+  const int32_t high = bus.read((address + 1) & 0xFFFF);
   return bus.read(address) | (high << 8);
 }
 
@@ -153,6 +155,14 @@ Z80_INLINE int32_t popWord(Z80Cpu& cpu, Bus& bus) {
   const int32_t value = readWord(bus, cpu.sp);
   cpu.sp = (cpu.sp + 2) & 0xFFFF;
   return value;
+}
+
+// Past FFFFh pc meets nothing but NOPs (every read there is 0) and only its low 16 bits are
+// ever pushed, so taking 10000h off a pc that has run beyond 1FFFFh changes nothing a game
+// can see; done once a frame by the frame loop (a frame moves pc by at most 18,000), it keeps
+// a CPU left running through empty memory for hours from overflowing pc.
+Z80_INLINE void foldRunawayPc(Z80Cpu& cpu) {
+  if (static_cast<uint32_t>(cpu.pc) > 0x1FFFF) cpu.pc = 0x10000 | (cpu.pc & 0xFFFF);
 }
 
 // --- 8-bit arithmetic and logic on A. ---

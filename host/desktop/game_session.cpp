@@ -1,7 +1,9 @@
 // Loading and unloading games, and the calls the console makes into the program.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/frame_loop.h"
 #include "core/machine.h"
@@ -24,6 +26,33 @@ void showError(DesktopApp& app, const QString& text) {
   }
 }
 
+// The game an archive holds is named like the archive, with either extension in any case:
+// the file system these archives come from ignores case. A file this extraction wrote is
+// preferred to one an earlier archive left behind.
+bool isGameOfArchive(const QString& entryName, const QString& baseName) {
+  return entryName.compare(baseName + ".gg", Qt::CaseInsensitive) == 0 ||
+         entryName.compare(baseName + ".sms", Qt::CaseInsensitive) == 0;
+}
+
+QString findArchiveGame(const QString& folder, const QString& baseName,
+                        const QStringList& extracted) {
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  QString found;
+  for (const char* extension : {".gg", ".sms"}) {  // the .sms file wins when both exist
+    const QString wanted = baseName + extension;
+    QStringList matches;
+    for (const QString& name : names)
+      if (name.compare(wanted, Qt::CaseInsensitive) == 0) matches << name;
+    if (matches.isEmpty()) continue;
+    const auto fresh = std::find_if(matches.begin(), matches.end(),
+                                    [&](const QString& name) { return extracted.contains(name); });
+    found = folder + (fresh != matches.end()     ? *fresh
+                      : matches.contains(wanted) ? wanted
+                                                 : matches.first());
+  }
+  return found;
+}
+
 // Extracts the archive into the temporary folder and picks the game named like it. Returns
 // false, having said why, when the load has to be abandoned.
 bool extractArchive(DesktopApp& app, QString& path) {
@@ -34,28 +63,31 @@ bool extractArchive(DesktopApp& app, QString& path) {
                : QString();
   };
   const ZipExtractResult result = extractZipArchive(path, temporary, askPassword);
+  const QString archiveName = QFileInfo(path).fileName();
   if (!result.ok) {
     showError(app, QStringLiteral("The archive %1 could not be extracted.\n\n%2")
-                       .arg(QFileInfo(path).fileName(), result.errorText));
+                       .arg(archiveName, result.errorText));
     return false;
   }
   const QString baseName = QString::fromStdString(gameBaseName(path.toStdString()));
-  bool found = false;
-  for (const char* extension : {".gg", ".sms"}) {  // the .sms file wins when both exist
-    const QString candidate = temporary + baseName + extension;
-    if (fileExists(candidate)) {
-      path = candidate;
-      found = true;
-    }
+  // Other entries may be damaged without harm; the game itself must have come out whole
+  // (an older copy of it in the folder is no substitute).
+  for (const ZipEntryFault& fault : result.damaged) {
+    if (!isGameOfArchive(fault.name, baseName)) continue;
+    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 %3.")
+                       .arg(archiveName, fault.name, fault.reason));
+    return false;
   }
+  const QString game = findArchiveGame(temporary, baseName, result.extracted);
   // Running the archive itself as an image is what an archive without a game named after
   // it gets; a game that was in it but stayed locked (password cancelled or wrong) is a
   // failed extraction instead.
-  if (!found && !result.skipped.isEmpty()) {
+  if (game.isEmpty() && !result.skipped.isEmpty()) {
     showError(app, QStringLiteral("The archive %1 could not be extracted: %2 was not unlocked.")
-                       .arg(QFileInfo(path).fileName(), result.skipped.join(", ")));
+                       .arg(archiveName, result.skipped.join(", ")));
     return false;
   }
+  if (!game.isEmpty()) path = game;
   return true;
 }
 
@@ -78,8 +110,14 @@ void installHostHooks(DesktopApp& app) {
   hooks.pushFrameSound = [](void* context, Machine& machine) {
     DesktopApp& app = appOf(context);
     if (machine.soundMuted || !machine.running) return;
-    generateSamples(machine.psg, machine.soundBuffer, kSamplesPerFrame);
-    pushFrameSound(app.sound, machine.soundBuffer, kSamplesPerFrame);
+    // As many samples as the frame lasted, each at the PSG's own rate: the pitch holds at any
+    // frame pace.
+    const double pacedMs = (machine.noThrottle ? 1.0 : machine.speedFactor) * kFramePeriodMs;
+    std::vector<uint8_t>& samples = app.sound.frameSamples;
+    samples.resize(size_t(frameSoundLength(app.sound, pacedMs)));
+    if (samples.empty()) return;
+    generateSamples(machine.psg, samples.data(), int(samples.size()));
+    queueFrameSound(app.sound, samples.data(), int(samples.size()));
   };
   hooks.openWaveOut = [](void* context, Machine&) { openSoundDevice(appOf(context)); };
   hooks.nowMs = [](void*) { return hostMilliseconds(); };
@@ -90,7 +128,16 @@ void installHostHooks(DesktopApp& app) {
 
 void loadGame(DesktopApp& app, const QString& chosenPath) {
   Machine& machine = app.machine;
-  if (!fileExists(chosenPath)) return;
+  if (!fileExists(chosenPath)) {
+    // Missing is no error, but a file hidden by the system (a folder without search
+    // permission) is: say why instead of doing nothing.
+    const QString reason = pathLookupError(chosenPath);
+    if (!reason.isEmpty()) {
+      showError(app, QStringLiteral("%1 could not be loaded: %2.")
+                         .arg(QFileInfo(chosenPath).fileName(), reason));
+    }
+    return;
+  }
   machine.rewindCounter = 0;
   QString path = chosenPath;
   if (path.right(3).toLower() == QLatin1String("zip") && !extractArchive(app, path)) return;
@@ -101,6 +148,8 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
                        .arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
     return;
   }
+  // A game found in an archive is named by the archive, whatever the case of its entry.
+  if (path != chosenPath) game.gameName = gameBaseName(chosenPath.toStdString());
   app.game = game;
   app.idlePictureVisible = false;
   app.window->setWindowTitle(windowCaption(app));

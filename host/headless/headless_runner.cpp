@@ -9,11 +9,15 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/machine.h"
+#include "editions/halberd/palette_file.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/wav_writer.h"
 
 const char* const kRunnerUsage =
     "usage: morvell-headless [options] GAME\n"
+    "  --edition NAME             console rules of morvell (default), morvell-3.2.0,\n"
+    "                             brannock-plus or halberd\n"
+    "  --palette FILE             halberd only: the sms.pal to take colours from\n"
     "  --frames N                 run N frames as fast as possible (default 300)\n"
     "  --region export|japan      console region (default export)\n"
     "  --png FILE                 write the last frame as a 256 x 192 PNG\n"
@@ -75,6 +79,50 @@ bool parseHold(const std::string& text, RunnerHold& hold) {
   return true;
 }
 
+struct EditionName {
+  const char* name;
+  Edition edition;
+};
+
+constexpr EditionName kEditionNames[] = {{"morvell", Edition::Morvell321},
+                                         {"morvell-3.2.0", Edition::Morvell320},
+                                         {"brannock-plus", Edition::BrannockPlus},
+                                         {"halberd", Edition::Halberd}};
+
+bool parseEdition(const std::string& text, Edition& edition) {
+  for (const EditionName& entry : kEditionNames) {
+    if (text == entry.name) {
+      edition = entry.edition;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The editions' own checks of the options, once all are read.
+std::string checkEditionOptions(const RunnerOptions& options) {
+  const ConsoleRules& rules = consoleRulesFor(options.edition);
+  if (!options.palettePath.empty() && options.edition != Edition::Halberd)
+    return "--palette is for the halberd edition only";
+  if (!options.wavPath.empty() && !rules.hasPsg) return "--wav: this edition has no sound chip";
+  return {};
+}
+
+// Halberd's colours come from a palette file; without one, from the default the build writes.
+std::string loadHalberdPalette(const RunnerOptions& options, Machine& machine) {
+  if (options.palettePath.empty()) {
+    machine.smsColourTable = coloursFromPaletteBytes(defaultPaletteBytes());
+    return {};
+  }
+  std::string why;
+  switch (readPaletteFile(options.palettePath, machine.smsColourTable, why)) {
+    case PaletteStatus::Read: return {};
+    case PaletteStatus::Missing: return "the file does not exist";
+    case PaletteStatus::Unreadable: break;
+  }
+  return why;
+}
+
 struct RunState {
   const RunnerOptions* options = nullptr;
   int framesDone = 0;
@@ -96,7 +144,8 @@ void applyButtons(Machine& machine, RunState& state, uint32_t buttons) {
   pads.portDcValue = (pads.portDcValue & ~0x3F) | (~buttons & 0x3F);
   const bool wasHeld = state.held & kButtonStart;
   const bool isHeld = buttons & kButtonStart;
-  if (machine.isGameGear) {
+  // Halberd's Enter is the Start bit of port 00 for every game; it has no pause interrupt.
+  if (machine.isGameGear || machine.rules->edition == Edition::Halberd) {
     if (isHeld) pads.ggPort0Value &= 0x7F;
     if (wasHeld && !isHeld) pads.ggPort0Value |= 0x80;
   } else if (isHeld && !wasHeld) {
@@ -137,7 +186,10 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
     const std::string& argument = arguments[k];
     const bool hasValue = k + 1 < arguments.size();
     auto value = [&]() -> const std::string& { return arguments[++k]; };
-    if (argument == "--frames") {
+    if (argument == "--edition") {
+      if (!hasValue || !parseEdition(value(), options.edition))
+        return "--edition needs morvell, morvell-3.2.0, brannock-plus or halberd";
+    } else if (argument == "--frames") {
       long long frames = 0;
       if (!hasValue || !parseNumber(value(), frames) || frames < 1)
         return "--frames needs a whole number of at least 1";
@@ -151,11 +203,13 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
         options.region = 0;
       else
         return "--region needs export or japan";
-    } else if (argument == "--png" || argument == "--wav" || argument == "--dump-memory") {
+    } else if (argument == "--png" || argument == "--wav" || argument == "--dump-memory" ||
+               argument == "--palette") {
       if (!hasValue) return argument + " needs a file name";
-      std::string& target = argument == "--png"   ? options.pngPath
-                            : argument == "--wav" ? options.wavPath
-                                                  : options.memoryDumpPath;
+      std::string& target = argument == "--png"       ? options.pngPath
+                            : argument == "--wav"     ? options.wavPath
+                            : argument == "--palette" ? options.palettePath
+                                                      : options.memoryDumpPath;
       target = value();
     } else if (argument == "--hold") {
       RunnerHold hold;
@@ -171,7 +225,7 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
     }
   }
   if (options.gamePath.empty()) return "no game named";
-  return {};
+  return checkEditionOptions(options);
 }
 
 uint64_t hashFrame(const uint32_t* pixels) {
@@ -187,8 +241,15 @@ uint64_t hashFrame(const uint32_t* pixels) {
 
 int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err,
                 RunnerResult* result) {
-  auto machine = createMachine();
+  auto machine = createMachine(options.edition);
   machine->region = options.region;
+  if (options.edition == Edition::Halberd) {
+    if (const std::string error = loadHalberdPalette(options, *machine); !error.empty()) {
+      err << "morvell-headless: cannot read palette " << options.palettePath << ": " << error
+          << "\n";
+      return 1;
+    }
+  }
   GameFile game;
   if (const std::string error = prepareGame(*machine, options.gamePath, game); !error.empty()) {
     err << "morvell-headless: cannot load " << options.gamePath << ": " << error << "\n";

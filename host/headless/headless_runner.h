@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/console_rules.h"
+
 // Pad-1 buttons the runner can hold, as bits of RunnerHold::buttons.
 enum RunnerButton : uint32_t {
   kButtonUp = 1,
@@ -22,6 +24,8 @@ struct RunnerHold {
 };
 
 struct RunnerOptions {
+  Edition edition = Edition::Morvell321;
+  std::string palettePath;  // Halberd's sms.pal; empty: the default one the build writes
   int frames = 300;
   int region = 1;  // 0 Japan, 1 Export
   std::string pngPath;

@@ -10,11 +10,15 @@ bool answerInfoOption(const std::vector<std::string>& arguments, const ProgramIn
     return true;
   }
   if (arguments[0] != "--help") return false;
-  out << "Usage: " << info.command << " [GAME]\n"
-      << info.summary << "\n\n"
-      << "GAME is the game to load at once: a " << info.gameTypes << " file. All arguments,\n"
-      << "joined by spaces with every double quote removed, are taken as its path.\n\n"
-      << "  --help     show this help and exit\n"
+  if (info.gameTypes.empty()) {
+    out << "Usage: " << info.command << "\n" << info.summary << "\n\n";
+  } else {
+    out << "Usage: " << info.command << " [GAME]\n"
+        << info.summary << "\n\n"
+        << "GAME is the game to load at once: a " << info.gameTypes << " file. All arguments,\n"
+        << "joined by spaces with every double quote removed, are taken as its path.\n\n";
+  }
+  out << "  --help     show this help and exit\n"
       << "  --version  show the version and exit\n";
   return true;
 }

@@ -9,7 +9,7 @@ struct ProgramInfo {
   std::string name;       // product name ("Morvell")
   std::string version;    // version text ("3.2.1")
   std::string summary;    // one sentence on what it does
-  std::string gameTypes;  // the files it opens (".sms, .gg or .zip")
+  std::string gameTypes;  // the files it opens (".sms, .gg or .zip"); empty: none named
 };
 
 // "--help" or "--version" as the whole command line prints the usage or "<name> <version>"

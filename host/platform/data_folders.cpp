@@ -73,15 +73,20 @@ bool isInstalledProgram(const QString& programFolder, const QString& programName
          QFileInfo(folder.absoluteFilePath("../share/" + programName)).isDir();
 }
 
+QString shippedFolder(const QString& programFolder, const QString& programName) {
+  return QDir::cleanPath(isInstalledProgram(programFolder, programName)
+                             ? programFolder + "/../share/" + programName
+                             : programFolder);
+}
+
 ProgramFolders settleProgramFolders(const QString& programFolder, const QString& programName,
                                     const QString& userFolderName,
                                     const QStringList& workingFolders) {
   ProgramFolders folders;
   folders.program = QDir::cleanPath(programFolder);
-  folders.shipped = folders.program;
+  folders.shipped = shippedFolder(programFolder, programName);
   folders.data = folders.program;
   if (isInstalledProgram(programFolder, programName)) {
-    folders.shipped = QDir::cleanPath(programFolder + "/../share/" + programName);
     folders.perUser = true;
   } else if (!workingFolders.isEmpty()) {
     // The program folder serves when the working folders' top can be had there and written.

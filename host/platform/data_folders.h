@@ -23,6 +23,9 @@ struct ProgramFolders {
 QString userDataFolder(const QString& name);
 // True for <prefix>/bin/<program> with a folder <prefix>/share/<program>.
 bool isInstalledProgram(const QString& programFolder, const QString& programName);
+// Where the program's shipped files are: <prefix>/share/<program> when installed, else the
+// program folder.
+QString shippedFolder(const QString& programFolder, const QString& programName);
 
 // Chooses the folders and creates the working folders (names relative to the data folder,
 // parents first) that are missing. programName names the share/ folder; userFolderName the

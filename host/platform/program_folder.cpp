@@ -1,9 +1,13 @@
 #include "host/platform/program_folder.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 QString programFolder() {
   if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -45,6 +49,16 @@ bool fileExists(const QString& path) {
   if (path.isEmpty()) return false;
   QFileInfo info(path);
   return info.exists() || info.isSymLink();
+}
+
+QString pathLookupError(const QString& path) {
+  struct stat status;
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) == 0) return {};
+  const int error = errno;
+  if (error == ENOENT || error == ENOTDIR) return {};
+  QString text = QString::fromLocal8Bit(std::strerror(error));
+  if (!text.isEmpty()) text[0] = text[0].toLower();
+  return text;
 }
 
 bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }

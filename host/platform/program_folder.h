@@ -17,6 +17,9 @@ bool createWorkingFolders(const QString& base);
 // False for an empty path; otherwise true when something of that name exists.
 bool fileExists(const QString& path);
 bool folderExists(const QString& path);
+// Why the system cannot tell whether path exists (for example "permission denied" for a
+// file in a folder without search permission); empty when it plainly exists or not.
+QString pathLookupError(const QString& path);
 // Deletes the files directly in folder (not subfolders or their contents). Returns the
 // number of files deleted; a missing or empty folder is no error.
 int deleteFilesInFolder(const QString& folder);

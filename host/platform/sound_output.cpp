@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 // How quickly the smoothed queue follows the measured one. The device takes sound in blocks,
-// so the measured queue jumps by a block at a time; smoothing keeps that out of the pitch.
+// so the measured queue jumps by a block at a time; smoothing keeps that out of the tempo.
 constexpr double queueSmoothing = 0.1;
-// Fraction of a frame's length changed per target's worth of queue away from the target.
+// Fraction of a frame's sample count changed per target's worth of queue away from the
+// target, and the most it may change either way.
 constexpr double paceGain = 0.25;
-constexpr double mostSqueeze = 0.90;
+constexpr double mostSqueeze = 0.95;
 constexpr double mostStretch = 1.05;
 // Device block size in samples: small, so the queue we measure is most of the delay.
 constexpr int deviceBlockSamples = 512;
@@ -47,7 +49,8 @@ bool openWaveOut(SoundOutput& sound, std::string* errorText) {
     return result;
   }
   sound.pacer = SoundPacer{};
-  sound.lastSample = 0x80;
+  sound.lastFrameMicros = -1;
+  sound.pendingLeadIn = 0;
   SDL_PauseAudioDevice(sound.device, 0);
   return true;
 }
@@ -58,54 +61,56 @@ std::string waveOutErrorMessage(const std::string& errorText) {
   return heading + "\n\n" + errorText;
 }
 
-int paceFrameLength(SoundPacer& pacer, int queuedBytes, int count) {
-  if (count <= 0) return 0;
+int paceFrameSamples(SoundPacer& pacer, int queuedBytes, double frameMs) {
+  const double frameSamples = std::max(0.0, frameMs) * soundSampleRate / 1000.0;
   if (pacer.smoothedQueue < 0) pacer.smoothedQueue = queuedBytes;
   pacer.smoothedQueue += (queuedBytes - pacer.smoothedQueue) * queueSmoothing;
-  double offTarget = (pacer.smoothedQueue - soundQueueTargetBytes) / soundQueueTargetBytes;
-  double ratio = std::clamp(1.0 - paceGain * offTarget, mostSqueeze, mostStretch);
-  int length = int(std::lround(count * ratio));
-  return std::clamp(length, 0, std::max(0, soundQueueLimitBytes - queuedBytes));
+  const double offTarget = (pacer.smoothedQueue - soundQueueTargetBytes) / soundQueueTargetBytes;
+  // Only the number of samples changes, never their rate: a nudge moves the tempo a
+  // little, not the pitch.
+  const double ratio = std::clamp(1.0 - paceGain * offTarget, mostSqueeze, mostStretch);
+  const double wanted = frameSamples * ratio + pacer.owedSamples;
+  int length = int(std::floor(wanted));
+  pacer.owedSamples = wanted - length;
+  // A long frame (a low speed) needs room for itself on top of the target.
+  const int limit =
+      std::max(soundQueueLimitBytes, soundQueueTargetBytes + int(std::ceil(2 * frameSamples)));
+  if (length > limit - queuedBytes) {
+    length = std::max(0, limit - queuedBytes);
+    pacer.owedSamples = 0;
+  }
+  return length;
 }
 
-int paceLeadIn(SoundPacer& pacer, int queuedBytes, int count) {
-  if (queuedBytes > 0 || count <= 0) return 0;
+int paceLeadIn(SoundPacer& pacer, int queuedBytes) {
+  if (queuedBytes > 0) return 0;
   pacer.smoothedQueue = soundQueueTargetBytes;
-  return std::max(0, soundQueueTargetBytes - count);
+  return soundQueueTargetBytes;
 }
 
-void resampleFrame(const uint8_t* samples, int count, uint8_t previousSample, uint8_t* out,
-                   int outCount) {
-  if (count <= 0 || outCount <= 0) return;
-  // Output i sits at input position (i + 1) * step - 1, with position -1 being the previous
-  // frame's last sample, so the last output is exactly the last input.
-  double step = double(count) / outCount;
-  for (int i = 0; i < outCount; ++i) {
-    double position = (i + 1) * step - 1;
-    int left = int(std::floor(position));
-    double fraction = position - left;
-    double a = left < 0 ? previousSample : samples[std::min(left, count - 1)];
-    double b = samples[std::clamp(left + 1, 0, count - 1)];
-    out[i] = uint8_t(std::lround(a + (b - a) * fraction));
-  }
+int frameSoundLength(SoundOutput& sound, double pacedMs) {
+  if (sound.device == 0) return 0;
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  double frameMs = pacedMs;
+  if (sound.lastFrameMicros >= 0)
+    frameMs = std::clamp((now - sound.lastFrameMicros) / 1000.0, 0.0, 2 * pacedMs);
+  sound.lastFrameMicros = now;
+  const int queued = queuedSoundBytes(sound);
+  sound.pendingLeadIn = paceLeadIn(sound.pacer, queued);
+  return paceFrameSamples(sound.pacer, queued + sound.pendingLeadIn, frameMs);
 }
 
-void pushFrameSound(SoundOutput& sound, const uint8_t* samples, int count) {
+void queueFrameSound(SoundOutput& sound, const uint8_t* samples, int count) {
   if (sound.device == 0 || samples == nullptr || count <= 0) return;
-  int queued = queuedSoundBytes(sound);
-  if (int leadIn = paceLeadIn(sound.pacer, queued, count); leadIn > 0) {
+  if (sound.pendingLeadIn > 0) {
     // The frame's opening level, held: no click going into the frame.
-    sound.resampled.assign(size_t(leadIn), samples[0]);
-    SDL_QueueAudio(sound.device, sound.resampled.data(), Uint32(leadIn));
-    queued += leadIn;
+    sound.leadIn.assign(size_t(sound.pendingLeadIn), samples[0]);
+    SDL_QueueAudio(sound.device, sound.leadIn.data(), Uint32(sound.leadIn.size()));
+    sound.pendingLeadIn = 0;
   }
-  int length = paceFrameLength(sound.pacer, queued, count);
-  if (length > 0) {
-    sound.resampled.resize(size_t(length));
-    resampleFrame(samples, count, sound.lastSample, sound.resampled.data(), length);
-    SDL_QueueAudio(sound.device, sound.resampled.data(), Uint32(length));
-  }
-  sound.lastSample = samples[count - 1];
+  SDL_QueueAudio(sound.device, samples, Uint32(count));
 }
 
 int queuedSoundBytes(const SoundOutput& sound) {

@@ -5,27 +5,31 @@
 #include <string>
 #include <vector>
 
-// One frame of sound is 882 unsigned 8-bit mono samples at 44,100 Hz (20 ms), pushed once
-// per emulated frame. The frame loop paces frames at 19 ms, so more sound arrives than the
-// device plays; each frame is resampled a little shorter or longer to hold the device's
-// queue near a target, so the sound neither lags further and further behind nor breaks up.
-// Queued sound is never replaced, and the queue never holds more than soundQueueLimitBytes.
+// The PSG makes 44,100 unsigned 8-bit mono samples a second. Each emulated frame makes as
+// many as the frame lasted in real time (about 838 at the throttle's 19 ms, more at lower
+// speeds, a few with no throttle), so the pitch stays right and the tempo follows the
+// game's speed. A gentle nudge of at most 5% in the count keeps the device's queue near its
+// target; queued sound is never replaced, and the queue never holds more than
+// soundQueueLimitBytes, or the target and two frames when frames are longer (low speeds).
 constexpr int soundSampleRate = 44100;
-constexpr int soundSamplesPerFrame = 882;
+constexpr int soundSamplesPerFrame = 882;    // one frame at the console's 50 Hz
 constexpr int soundQueueTargetBytes = 2646;  // 60 ms
 constexpr int soundQueueLimitBytes = 4410;   // 100 ms
 
-// How hard a frame is stretched or squeezed, from a smoothed view of the queue.
+// How many samples frames make, from a smoothed view of the queue.
 struct SoundPacer {
   double smoothedQueue = -1;  // negative until the first frame
+  double owedSamples = 0;     // the fraction of a sample carried to the next frame
 };
 
 struct SoundOutput {
   SDL_AudioDeviceID device = 0;  // 0 while closed
   bool audioSubsystemStarted = false;
   SoundPacer pacer;
-  uint8_t lastSample = 0x80;  // the previous frame's last sample, so frames join smoothly
-  std::vector<uint8_t> resampled;
+  int64_t lastFrameMicros = -1;       // when the previous frame's sound was made; -1 before any
+  int pendingLeadIn = 0;              // samples to queue ahead of the next frame (queue ran dry)
+  std::vector<uint8_t> frameSamples;  // the current frame's samples, reused frame to frame
+  std::vector<uint8_t> leadIn;
 };
 
 // Closes an earlier device first, then opens the default device and starts it. On failure
@@ -36,22 +40,23 @@ bool openWaveOut(SoundOutput& sound, std::string* errorText);
 // line, then the device's error text.
 std::string waveOutErrorMessage(const std::string& errorText);
 
-// Queues one frame of samples (count is normally soundSamplesPerFrame). Does nothing while
-// no device is open.
-void pushFrameSound(SoundOutput& sound, const uint8_t* samples, int count);
+// How many samples the frame that just ended makes. pacedMs is its length as the throttle
+// sets it (speed factor x 19 ms; 19 ms with no throttle). The time since the previous frame
+// is what counts, but at most two paced frames: a pause or a stall is no sound the game
+// owes. Returns 0 while no device is open.
+int frameSoundLength(SoundOutput& sound, double pacedMs);
+// Queues the frame's samples as they are (after a lead-in holding the first one when the
+// queue had run dry). Does nothing while no device is open.
+void queueFrameSound(SoundOutput& sound, const uint8_t* samples, int count);
 // Bytes waiting in the device's queue (one byte per sample); 0 while closed.
 int queuedSoundBytes(const SoundOutput& sound);
 void closeWaveOut(SoundOutput& sound);
 
-// How many samples a frame of count samples becomes when queuedBytes are waiting: squeezed
-// by up to 10% above the target, stretched by up to 5% below it, and cut so the queue stays
-// within the limit (0: drop the frame, the queue is full).
-int paceFrameLength(SoundPacer& pacer, int queuedBytes, int count);
+// The frame's length in samples for frameMs of real time with queuedBytes waiting: nudged by
+// at most 5% toward the queue target and cut so the queue holds at most the larger of the
+// limit and the target plus two frames (0: the queue is full, the frame makes no sound).
+int paceFrameSamples(SoundPacer& pacer, int queuedBytes, double frameMs);
 // Samples of lead-in to queue before a frame when the device has run dry (the first frame, or
 // after a pause): the queue starts at its target instead of starving block after block while
 // it builds up. Resets the pacer then.
-int paceLeadIn(SoundPacer& pacer, int queuedBytes, int count);
-// Linear interpolation of count input samples onto outCount output samples; the first input
-// sample is joined to previousSample so a frame boundary makes no step.
-void resampleFrame(const uint8_t* samples, int count, uint8_t previousSample, uint8_t* out,
-                   int outCount);
+int paceLeadIn(SoundPacer& pacer, int queuedBytes);

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,12 +33,29 @@ QString entryErrorText(zip_t* archive) {
 }
 
 // How copying one entry into its file went.
-enum class CopyOutcome { Written, NeedsPassword, WrongPassword, Damaged, WriteFailed };
+enum class CopyOutcome {
+  Written,
+  NeedsPassword,
+  WrongPassword,
+  Damaged,
+  TooLarge,
+  OverTotal,
+  WriteFailed
+};
 
 // Streams the entry into target through a temporary file that replaces target only when
-// the whole entry has been read and its checksum verified.
+// the whole entry has been read and its checksum verified. The sizes are counted as the
+// data arrives: the size an archive declares may be a lie.
 CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* password,
-                      const QString& target, QString& errorText) {
+                      const QString& target, qint64 entryLimit, qint64 totalRoom, qint64& written,
+                      QString& errorText) {
+  written = 0;
+  zip_stat_t declared;
+  zip_stat_init(&declared);
+  if (zip_stat_index(archive, index, 0, &declared) == 0 && (declared.valid & ZIP_STAT_SIZE)) {
+    if (declared.size > zip_uint64_t(entryLimit)) return CopyOutcome::TooLarge;
+    if (declared.size > zip_uint64_t(totalRoom)) return CopyOutcome::OverTotal;
+  }
   zip_error_clear(archive);
   // Opening an entry under a cipher libzip does not know (the "strong encryption" flag)
   // fails and leaks what libzip had set up for it: such entries are refused unopened.
@@ -74,6 +93,9 @@ CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* pass
       errorText = QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry.get())));
       return CopyOutcome::Damaged;
     }
+    written += got;
+    if (written > entryLimit) return CopyOutcome::TooLarge;
+    if (written > totalRoom) return CopyOutcome::OverTotal;
     if (file.write(buffer, got) != got) {
       errorText = file.errorString();
       return CopyOutcome::WriteFailed;
@@ -94,6 +116,23 @@ bool staysInside(const QString& canonicalRoot, const QString& folderPath) {
          (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + '/'));
 }
 
+QString sizeText(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0); }
+
+// Undoes an extraction that had to stop: its files go, and so do the folders it made once
+// they are empty (rmdir leaves any folder that still holds something).
+void removeExtracted(QDir root, const QStringList& names) {
+  QStringList folders;
+  for (const QString& name : names) {
+    root.remove(name);
+    for (QString folder = QFileInfo(name).path(); folder != QLatin1String(".");
+         folder = QFileInfo(folder).path())
+      folders << folder;
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (const QString& folder : folders) root.rmdir(folder);
+}
+
 }  // namespace
 
 bool isSafeEntryName(const QString& name) {
@@ -108,7 +147,7 @@ bool isSafeEntryName(const QString& name) {
 }
 
 ZipExtractResult extractZipArchive(const QString& archivePath, const QString& folder,
-                                   const ZipPasswordRequest& askPassword) {
+                                   const ZipPasswordRequest& askPassword, const ZipLimits& limits) {
   ZipExtractResult result;
   int openError = 0;
   Archive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
@@ -125,6 +164,15 @@ ZipExtractResult extractZipArchive(const QString& archivePath, const QString& fo
   }
   QString canonicalRoot = QFileInfo(root.absolutePath()).canonicalFilePath();
 
+  // Stops the extraction: nothing it wrote is kept.
+  QStringList folderEntries;
+  auto abandon = [&](const QString& errorText) {
+    removeExtracted(root, result.extracted + folderEntries);
+    result.extracted.clear();
+    result.errorText = errorText;
+    return result;
+  };
+  qint64 totalWritten = 0;
   QByteArray password;
   bool havePassword = false;
   bool passwordCancelled = false;
@@ -145,17 +193,23 @@ ZipExtractResult extractZipArchive(const QString& archivePath, const QString& fo
         result.refused << name;
         continue;
       }
-      result.errorText =
-          QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(parent));
-      return result;
+      return abandon(
+          QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(parent)));
     }
-    if (name.endsWith('/')) continue;
+    if (name.endsWith('/')) {
+      folderEntries << name;
+      continue;
+    }
 
     // A link left in the folder would carry the write elsewhere: replace the link itself.
     if (QFileInfo(target).isSymLink()) QFile::remove(target);
     QString copyError;
-    CopyOutcome outcome =
-        copyEntry(archive.get(), index, havePassword ? &password : nullptr, target, copyError);
+    qint64 written = 0;
+    auto copy = [&](const QByteArray* key) {
+      return copyEntry(archive.get(), index, key, target, limits.entryBytes,
+                       limits.totalBytes - totalWritten, written, copyError);
+    };
+    CopyOutcome outcome = copy(havePassword ? &password : nullptr);
     // An encrypted entry: try the password given earlier, then ask until one works or the
     // user gives up (an empty answer), after which no further entry asks.
     constexpr int mostAsks = 3;
@@ -170,22 +224,30 @@ ZipExtractResult extractZipArchive(const QString& archivePath, const QString& fo
       }
       password = answer.toUtf8();
       havePassword = true;
-      outcome = copyEntry(archive.get(), index, &password, target, copyError);
+      outcome = copy(&password);
     }
     if (outcome == CopyOutcome::NeedsPassword || outcome == CopyOutcome::WrongPassword) {
       result.skipped << name;
       continue;
     }
-    if (outcome == CopyOutcome::Damaged) {
-      result.errorText = QStringLiteral("The archive %1 is damaged (%2: %3).")
-                             .arg(QDir::toNativeSeparators(archivePath), name, copyError);
-      return result;
+    switch (outcome) {
+      case CopyOutcome::Damaged:
+        result.damaged.append({name, QStringLiteral("is damaged (%1)").arg(copyError)});
+        continue;
+      case CopyOutcome::TooLarge:
+        result.damaged.append(
+            {name, QStringLiteral("is larger than %1").arg(sizeText(limits.entryBytes))});
+        continue;
+      case CopyOutcome::OverTotal:
+        return abandon(
+            QStringLiteral("The archive %1 unpacks to more than %2.")
+                .arg(QDir::toNativeSeparators(archivePath), sizeText(limits.totalBytes)));
+      case CopyOutcome::WriteFailed:
+        return abandon(QStringLiteral("The file %1 cannot be written: %2.")
+                           .arg(QDir::toNativeSeparators(target), copyError));
+      default: break;
     }
-    if (outcome == CopyOutcome::WriteFailed) {
-      result.errorText = QStringLiteral("The file %1 cannot be written: %2.")
-                             .arg(QDir::toNativeSeparators(target), copyError);
-      return result;
-    }
+    totalWritten += written;
     result.extracted << name;
   }
   result.ok = true;

@@ -89,6 +89,19 @@ const GoldenCase kGoldenCases[] = {
     {"gg_ship_moved", "demo.gg", 360, "--hold 200-280:right,down --hold 281-330:left,1",
      "b8110438d3d419d3"},
     {"gg_paused", "demo.gg", 400, "--hold 250-252:start --hold 300-302:start", "e96ce051fcd2e61b"},
+    // Halberd: the default sms.pal's colours, the whole picture for the Game Gear build in
+    // Master System colours, later sprites in front, and Enter as Start on port 00 only.
+    {"halberd_sms_title", "demo.sms", 100, "--edition halberd", "14c5df0f05274393"},
+    {"halberd_sms_demo", "demo.sms", 300, "--edition halberd", "10436ea8a8bb190d"},
+    {"halberd_sms_balls_overlap", "demo.sms", 230, "--edition halberd", "569739159b294222"},
+    {"halberd_sms_ship_moved", "demo.sms", 360,
+     "--edition halberd --hold 200-280:right,down --hold 281-330:left,1", "60c696f1d9703953"},
+    {"halberd_gg_title", "demo.gg", 100, "--edition halberd", "b75c689de00ee92e"},
+    {"halberd_gg_demo", "demo.gg", 300, "--edition halberd", "945373dc4290b14b"},
+    {"halberd_gg_ship_moved", "demo.gg", 360,
+     "--edition halberd --hold 200-280:right,down --hold 281-330:left,1", "56e48ef0ee5c1864"},
+    {"halberd_gg_paused", "demo.gg", 400, "--edition halberd --hold 300-302:start",
+     "5801c65dd3e5e7c0"},
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -118,6 +131,16 @@ TEST(DemoBehaviour, PausingFreezesThePictureAndResumingCarriesOn) {
   EXPECT_EQ(
       runForHash("demo.gg", 420, "--hold 250-252:start --hold 300-302:start --hold 340-342:start"),
       runForHash("demo.gg", 380, "--hold 250-252:start"));
+}
+
+TEST(DemoBehaviour, HalberdPausesOnTheFirstEnterAndOnlyWhereTheGameReadsPort00) {
+  // Port 00 reads FFh from power-on, so the first press already counts.
+  EXPECT_EQ(
+      runForHash("demo.gg", 420, "--edition halberd --hold 300-302:start --hold 340-342:start"),
+      runForHash("demo.gg", 380, "--edition halberd"));
+  // No pause interrupt: the Master System build never looks at port 00.
+  EXPECT_EQ(runForHash("demo.sms", 400, "--edition halberd --hold 300-302:start"),
+            runForHash("demo.sms", 400, "--edition halberd"));
 }
 
 TEST(DemoBehaviour, GameGearStartBeforeAnyReleaseDoesNotPause) {

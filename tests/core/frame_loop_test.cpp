@@ -131,6 +131,25 @@ TEST(FrameLoop, PauseInterruptWhileHaltedReturnsPastTheHalt) {
   EXPECT_FALSE(harness.machine->cpu.iff1);  // the pause interrupt leaves the flip-flops alone
 }
 
+TEST(FrameLoop, PcRunningPastTheTopNeverOverflowsAndPushesItsLow16Bits) {
+  // Every ROM byte is HALT, so a fetch that wrapped to low memory would stop the CPU.
+  LoopHarness harness({}, 0x76);
+  Machine& m = *harness.machine;
+  m.cpu.pc = 0x1FF00;  // a frame of NOPs from here would pass 20000h
+  harness.runFrames(1);
+  const int32_t pc = m.cpu.pc;
+  EXPECT_EQ(m.cpu.halted, 0);
+  EXPECT_GE(pc, 0x10000);
+  EXPECT_LT(pc, 0x20000);
+  // 71,364 cycles of 4-cycle NOPs, give or take the first line's start.
+  EXPECT_NEAR(pc + 0x10000 - 0x1FF00, 71364 / 4, 60);
+  m.cpu.iff1 = m.cpu.iff2 = -1;
+  m.cpu.interruptMode = 1;
+  m.irqLine = -1;
+  harness.runFrames(1);
+  EXPECT_EQ(readMemory(m.memory, m.cpu.sp) | readMemory(m.memory, m.cpu.sp + 1) << 8, pc & 0xFFFF);
+}
+
 TEST(FrameLoop, ThrottleSleepsTheRestOfTheScaledPeriod) {
   struct Case {
     double speedFactor;

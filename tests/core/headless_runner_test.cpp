@@ -95,7 +95,7 @@ TEST(RunnerProgram, ExitStatusesAndMessages) {
       {"--frames x game.sms", 2, "usage:"},
       {(folder / "missing.sms").string(), 1, "missing.sms: the file does not exist"},
       {folder.string(), 1, "not a regular file"},
-      {"--frames 3 " + (folder / "empty.sms").string(), 0, "frames=3 "},
+      {"--frames 3 " + (folder / "empty.sms").string(), 1, "empty.sms: the file is empty"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = runProgram(c.arguments);

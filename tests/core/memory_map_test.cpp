@@ -115,7 +115,7 @@ TEST_F(MapperFixture, ImagesOfAnySizeStayInBounds) {
     std::vector<uint8_t> image(c.size, 0xAB);
     insertCartridgeImage(*fresh, image);
     EXPECT_EQ(fresh->memory.bankCount, c.bankCount);
-    EXPECT_EQ(fresh->memory.romImage.size(), c.size - c.size % kBankSize + 1);
+    EXPECT_EQ(fresh->memory.romImage.size(), c.size + 1);  // file length + 1, header or not
     for (int32_t bank : {0, 1, 3, 64, 65, 200, 255}) {
       for (int32_t reg : {0xFFFD, 0xFFFE, 0xFFFF}) writeMemory(fresh->memory, reg, bank);
     }

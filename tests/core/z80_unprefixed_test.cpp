@@ -272,6 +272,70 @@ TEST(Z80Unprefixed, PushAtZeroWritesLowByteAtFffeThenHighAtFfff) {
   EXPECT_EQ(rig.bus.memoryWrites, want);
 }
 
+TEST(Z80Unprefixed, WordReadsAtFfffTakeTheHighByteFrom0000) {
+  // The stack and (nn) words wrap at the top of memory; the program sits at 0100h so that
+  // 0000h holds only the high byte.
+  enum Result { kBc, kDe, kHl, kAf, kSp, kPc, kIx, kIy };
+  struct Case {
+    const char* name;
+    std::vector<int32_t> program;
+    Result into;
+    int32_t spAfter;  // -1: the stack pointer is the result or is not moved
+  };
+  const Case cases[] = {
+      {"POP BC", {0xC1}, kBc, 0x0001},
+      {"POP DE", {0xD1}, kDe, 0x0001},
+      {"POP HL", {0xE1}, kHl, 0x0001},
+      {"POP AF", {0xF1}, kAf, 0x0001},
+      {"POP IX", {0xDD, 0xE1}, kIx, 0x0001},
+      {"POP IY", {0xFD, 0xE1}, kIy, 0x0001},
+      {"RET", {0xC9}, kPc, 0x0001},
+      {"RET NZ", {0xC0}, kPc, 0x0001},
+      {"RETI", {0xED, 0x4D}, kPc, 0x0001},
+      {"RETN", {0xED, 0x45}, kPc, 0x0001},
+      {"EX (SP),HL", {0xE3}, kHl, 0xFFFF},
+      {"EX (SP),IX", {0xDD, 0xE3}, kIx, 0xFFFF},
+      {"EX (SP),IY", {0xFD, 0xE3}, kIy, 0xFFFF},
+      {"LD HL,(FFFF)", {0x2A, 0xFF, 0xFF}, kHl, -1},
+      {"LD BC,(FFFF)", {0xED, 0x4B, 0xFF, 0xFF}, kBc, -1},
+      {"LD DE,(FFFF)", {0xED, 0x5B, 0xFF, 0xFF}, kDe, -1},
+      {"LD HL,(FFFF) ED", {0xED, 0x6B, 0xFF, 0xFF}, kHl, -1},
+      {"LD SP,(FFFF)", {0xED, 0x7B, 0xFF, 0xFF}, kSp, -1},
+      {"LD IX,(FFFF)", {0xDD, 0x2A, 0xFF, 0xFF}, kIx, -1},
+      {"LD IY,(FFFF)", {0xFD, 0x2A, 0xFF, 0xFF}, kIy, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Z80Rig rig;
+    for (size_t k = 0; k < c.program.size(); ++k) rig.bus.memory[0x100 + k] = c.program[k];
+    rig.bus.memory[0xFFFF] = 0x34;
+    rig.bus.memory[0x0000] = 0x12;
+    rig.cpu.pc = 0x100;
+    rig.cpu.sp = c.into == kSp ? 0xC000 : 0xFFFF;
+    rig.cpu.hl = rig.cpu.ix = rig.cpu.iy = 0xABCD;
+    rig.step();
+    int32_t got = 0;
+    switch (c.into) {
+      case kBc: got = getBc(rig.cpu); break;
+      case kDe: got = rig.cpu.de; break;
+      case kHl: got = rig.cpu.hl; break;
+      case kAf: got = getAf(rig.cpu); break;
+      case kSp: got = rig.cpu.sp; break;
+      case kPc: got = rig.cpu.pc; break;
+      case kIx: got = rig.cpu.ix; break;
+      case kIy: got = rig.cpu.iy; break;
+    }
+    EXPECT_EQ(got, 0x1234);
+    if (c.spAfter >= 0) {
+      EXPECT_EQ(rig.cpu.sp, c.spAfter);
+    }
+    if (c.spAfter == 0xFFFF) {  // the exchange writes the old value back across the top too
+      EXPECT_EQ(rig.bus.memory[0xFFFF], 0xCD);
+      EXPECT_EQ(rig.bus.memory[0x0000], 0xAB);
+    }
+  }
+}
+
 TEST(Z80Unprefixed, PopAfThenPushAfKeepsEveryFlagBit) {
   for (int32_t f = 0; f < 256; ++f) {
     Z80Rig rig({0xF1, 0xF5});  // POP AF; PUSH AF

@@ -51,7 +51,12 @@ for entry in "${entries[@]}"; do
   command=$(sed -n 's/^TryExec=//p' "$entry")
   [ -x "$prefix/bin/$command" ] || fail "$(basename "$entry") starts '$command', not installed"
   grep -q '^Categories=Game;Emulator;$' "$entry" || fail "$(basename "$entry"): categories"
-  grep -q '^MimeType=.*application/x-sms-rom;' "$entry" || fail "$(basename "$entry"): types"
+  # A program that takes a game on its command line opens the game file types.
+  if grep -q '^Exec=.* %f$' "$entry"; then
+    grep -q '^MimeType=.*application/x-sms-rom;' "$entry" || fail "$(basename "$entry"): types"
+  else
+    grep -q '^MimeType=' "$entry" && fail "$(basename "$entry") offers types it cannot open"
+  fi
 done
 appstreamcli validate --no-net --strict "$prefix/share/metainfo/org.morvell.Morvell.metainfo.xml" ||
   fail "the metainfo does not validate"
@@ -114,6 +119,18 @@ status=$?
 pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 [ -f "$XDG_CONFIG_HOME/Morvell/Morvell.ini" ] || fail "no settings written"
+
+# Halberd, where it is built, finds its palette in share/halberd/ and opens its window.
+if [ -x "$prefix/bin/halberd" ]; then
+  [ -f "$prefix/share/halberd/sms.pal" ] || fail "the install has no share/halberd/sms.pal"
+  "$prefix/bin/halberd" >"$work/halberd.log" 2>&1 &
+  pid=$!
+  wait_until 30 has_window "Halberd" || { cat "$work/halberd.log"; fail "installed Halberd opened no window"; }
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
+  echo "installed Halberd: palette found, window open"
+fi
 
 # --- the Debian package ------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||

@@ -48,6 +48,15 @@ TEST(CommandLineInfo, HelpNamesBothOptionsAndTheGameFiles) {
     EXPECT_NE(out.str().find(part), std::string::npos) << part;
 }
 
+TEST(CommandLineInfo, ProgramThatTakesNoGameShowsNoGameArgument) {
+  ProgramInfo info = kInfo;
+  info.gameTypes.clear();
+  std::ostringstream out;
+  ASSERT_TRUE(answerInfoOption({"--help"}, info, out));
+  EXPECT_EQ(out.str().find("GAME"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().rfind("Usage: morvell\n", 0), 0u) << out.str();
+}
+
 TEST(CommandLineInfo, CommandIsTheFileNameItWasStartedBy) {
   EXPECT_EQ(commandName("/usr/bin/morvell-3.2.0"), "morvell-3.2.0");
   EXPECT_EQ(commandName("morvell"), "morvell");

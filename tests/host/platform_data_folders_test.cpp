@@ -98,6 +98,8 @@ TEST(DataFolders, InstalledProgramUsesItsShareFolderAndTheUsersFolder) {
   EXPECT_TRUE(isInstalledProgram(layout.path("usr/bin"), "morvell"));
   EXPECT_FALSE(isInstalledProgram(layout.path("usr/bin"), "halberd"));
   EXPECT_FALSE(isInstalledProgram(layout.path("usr/share"), "morvell"));
+  EXPECT_EQ(shippedFolder(layout.path("usr/bin"), "morvell"), layout.path("usr/share/morvell"));
+  EXPECT_EQ(shippedFolder(layout.path("usr/bin"), "halberd"), layout.path("usr/bin"));
 
   // Even where the bin folder is writable (root, or an install under the home folder).
   const ProgramFolders folders = settleMorvell(layout.path("usr/bin"));

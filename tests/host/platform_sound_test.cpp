@@ -33,32 +33,33 @@ struct SimulatedDevice {
 struct PaceRun {
   int highestQueue = 0;
   int lowestQueueAfterSettling = 1 << 30;
-  int largestLengthStepAfterSettling = 0;
+  double largestTempoChangeAfterSettling = 0;  // frame length against the frame's real time
   int droppedFrames = 0;
   int starvedBlocks = 0;
 };
 
-// lateEvery: every so many frames the emulator is 12 ms late (a menu opened, a busy host),
-// starting with the fourth frame, while the device has barely started.
-PaceRun runPacer(double playedPerFrame, int frames, int lateEvery = 0) {
+// frameMs: how long each frame lasts in real time, which is also what the device plays
+// meanwhile. lateEvery: every so many frames the emulator is 12 ms late (a menu opened, a
+// busy host), starting with the fourth frame, while the device has barely started.
+PaceRun runPacer(double frameMs, int frames, int lateEvery = 0, double playedPerFrame = -1) {
   SoundPacer pacer;
-  SimulatedDevice device{playedPerFrame};
+  SimulatedDevice device{playedPerFrame >= 0 ? playedPerFrame : frameMs * 44.1};
   PaceRun run;
-  int previousLength = -1;
+  double lastFrameMs = frameMs;
   for (int frame = 0; frame < frames; ++frame) {
-    device.queued += paceLeadIn(pacer, device.queued, soundSamplesPerFrame);
-    int length = paceFrameLength(pacer, device.queued, soundSamplesPerFrame);
+    device.queued += paceLeadIn(pacer, device.queued);
+    int length = paceFrameSamples(pacer, device.queued, lastFrameMs);
     if (length == 0) ++run.droppedFrames;
     device.queued += length;
     run.highestQueue = std::max(run.highestQueue, device.queued);
     if (frame > 500) {
       run.lowestQueueAfterSettling = std::min(run.lowestQueueAfterSettling, device.queued);
-      run.largestLengthStepAfterSettling =
-          std::max(run.largestLengthStepAfterSettling, std::abs(length - previousLength));
+      run.largestTempoChangeAfterSettling = std::max(run.largestTempoChangeAfterSettling,
+                                                     std::abs(length / (lastFrameMs * 44.1) - 1));
     }
-    previousLength = length;
     bool late = lateEvery > 0 && frame % lateEvery == 3;
-    device.played = playedPerFrame + (late ? 44100 * 0.012 : 0);
+    lastFrameMs = frameMs + (late ? 12 : 0);
+    if (playedPerFrame < 0) device.played = lastFrameMs * 44.1;
     device.advanceOneFrame();
   }
   run.starvedBlocks = device.starvedBlocks;
@@ -68,67 +69,52 @@ PaceRun runPacer(double playedPerFrame, int frames, int lateEvery = 0) {
 TEST(SoundPacing, TheQueueSettlesWithoutLagOrGaps) {
   struct Case {
     const char* pace;
-    double playedPerFrame;
+    double frameMs;
     int lateEvery;
   };
-  // 19 ms frames (the throttle's pace), exact 20 ms frames, a slightly slow machine, and
-  // frames that now and then come late, from the first frames on.
-  const Case cases[] = {{"19 ms", 44100 * 0.019, 0},
-                        {"20 ms", 44100 * 0.020, 0},
-                        {"20.5 ms", 44100 * 0.0205, 0},
-                        {"19 ms, some late", 44100 * 0.019, 40}};
+  // 19 ms frames (the throttle's pace), 20 ms frames, the lower speeds' long frames, frames
+  // far shorter than a device block (no throttle), and frames that now and then come late.
+  const Case cases[] = {{"19 ms", 19, 0},
+                        {"20 ms", 20, 0},
+                        {"25%: 76 ms", 76, 0},
+                        {"3%: 633 ms", 633, 0},
+                        {"no throttle: 1 ms", 1, 0},
+                        {"19 ms, some late", 19, 40}};
   for (const Case& c : cases) {
-    PaceRun run = runPacer(c.playedPerFrame, 20000, c.lateEvery);
-    EXPECT_LE(run.highestQueue, soundQueueLimitBytes) << c.pace;
+    PaceRun run = runPacer(c.frameMs, 3000, c.lateEvery);
+    // Bounded: at most the limit, or the target and two frames when frames are long.
+    EXPECT_LE(run.highestQueue,
+              std::max(soundQueueLimitBytes, soundQueueTargetBytes + int(2 * c.frameMs * 44.1) + 1))
+        << c.pace;
     // Never runs dry once settled (a gap), never sits at the limit (growing lag).
     EXPECT_GT(run.lowestQueueAfterSettling, 512) << c.pace;
     EXPECT_EQ(run.droppedFrames, 0) << c.pace;
     EXPECT_EQ(run.starvedBlocks, 0) << c.pace;
-    // Frame lengths drift by a few samples, not in jumps that would warble the pitch.
-    EXPECT_LE(run.largestLengthStepAfterSettling, 12) << c.pace;
+    // Each frame makes about as much sound as it lasted: the tempo holds within the nudge.
+    // (whole samples only: a short frame's count is rounded by up to one sample).
+    EXPECT_LE(run.largestTempoChangeAfterSettling, 0.05 + 1 / (c.frameMs * 44.1)) << c.pace;
   }
 }
 
 TEST(SoundPacing, FramesFasterThanTheDeviceNeverOverfillTheQueue) {
-  // No throttle: frames arrive far faster than sound plays, or the device is stalled.
+  // The device is stalled or plays far less than the frames claim to last.
   for (double played : {0.0, 100.0, 441.0}) {
-    PaceRun run = runPacer(played, 5000);
+    PaceRun run = runPacer(19, 5000, 0, played);
     EXPECT_LE(run.highestQueue, soundQueueLimitBytes) << played;
     EXPECT_GT(run.droppedFrames, 0) << played;
   }
-}
-
-TEST(SoundPacing, ResamplingJoinsFramesWithoutSteps) {
-  std::vector<uint8_t> ramp(882);
-  for (int i = 0; i < 882; ++i) ramp[i] = uint8_t(i * 255 / 881);
-
-  std::vector<uint8_t> same(882);
-  resampleFrame(ramp.data(), 882, 0, same.data(), 882);
-  EXPECT_EQ(same, ramp);
-
-  for (int outCount : {794, 838, 881, 883, 926}) {
-    std::vector<uint8_t> out(static_cast<size_t>(outCount));
-    resampleFrame(ramp.data(), 882, 0, out.data(), outCount);
-    EXPECT_EQ(out.back(), ramp.back()) << outCount;
-    EXPECT_TRUE(std::is_sorted(out.begin(), out.end())) << outCount;
-    for (int i = 1; i < outCount; ++i) EXPECT_LE(out[i] - out[i - 1], 2) << outCount << " " << i;
-  }
-
-  // A constant level stays constant across the join with the previous frame.
-  std::vector<uint8_t> level(882, 0x90), out(838);
-  resampleFrame(level.data(), 882, 0x90, out.data(), 838);
-  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t s) { return s == 0x90; }));
 }
 
 TEST(SoundOutputDevice, PushingThousandsOfFramesKeepsTheQueueBounded) {
   SoundOutput sound;
   std::string error;
   ASSERT_TRUE(openWaveOut(sound, &error)) << error;
-  std::vector<uint8_t> frame(soundSamplesPerFrame);
+  std::vector<uint8_t> frame;
   int highest = 0;
   for (int n = 0; n < 5000; ++n) {
-    for (int i = 0; i < soundSamplesPerFrame; ++i) frame[i] = uint8_t(0x80 + ((i + n) % 32) - 16);
-    pushFrameSound(sound, frame.data(), soundSamplesPerFrame);
+    frame.resize(size_t(frameSoundLength(sound, 19.0)));
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(0x80 + ((i + n) % 32) - 16);
+    queueFrameSound(sound, frame.data(), int(frame.size()));
     highest = std::max(highest, queuedSoundBytes(sound));
   }
   EXPECT_GT(highest, 0);
@@ -151,7 +137,8 @@ TEST(SoundOutputDevice, OpeningAgainClosesTheEarlierDevice) {
   for (SDL_AudioDeviceID id : opened) EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_STOPPED);
   // Pushing to a closed output is harmless.
   uint8_t frame[soundSamplesPerFrame] = {};
-  pushFrameSound(sound, frame, soundSamplesPerFrame);
+  EXPECT_EQ(frameSoundLength(sound, 19.0), 0);
+  queueFrameSound(sound, frame, soundSamplesPerFrame);
   EXPECT_EQ(queuedSoundBytes(sound), 0);
 }
 
@@ -166,7 +153,8 @@ TEST(SoundOutputDevice, AFailedOpenGivesTheMessageAndStaysSilent) {
   EXPECT_EQ(sound.device, 0u);
   EXPECT_EQ(waveOutErrorMessage(error), "error initialising waveout device.\n\n" + error);
   uint8_t frame[soundSamplesPerFrame] = {};
-  pushFrameSound(sound, frame, soundSamplesPerFrame);
+  EXPECT_EQ(frameSoundLength(sound, 19.0), 0);
+  queueFrameSound(sound, frame, soundSamplesPerFrame);
   EXPECT_EQ(queuedSoundBytes(sound), 0);
   closeWaveOut(sound);
 }

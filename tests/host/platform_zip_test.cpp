@@ -213,12 +213,92 @@ TEST(ZipExtract, DamagedArchivesGiveAnErrorText) {
   changed[200] = char(changed[200] ^ 0x40);
   writeFile(corrupt, changed);
 
-  for (const QString& path : {truncated, notZip, missing, corrupt}) {
+  for (const QString& path : {truncated, notZip, missing}) {
     ZipExtractResult result = extractZipArchive(path, rig.output, nullptr);
     EXPECT_FALSE(result.ok) << path.toStdString();
     EXPECT_FALSE(result.errorText.isEmpty());
     EXPECT_FALSE(QFile::exists(rig.output + "/game.sms")) << path.toStdString();
   }
+  // A sound directory with a damaged entry: the entry is named with the reason, not written.
+  ZipExtractResult result = extractZipArchive(corrupt, rig.output, nullptr);
+  EXPECT_TRUE(result.ok);
+  ASSERT_EQ(result.damaged.size(), 1);
+  EXPECT_EQ(result.damaged[0].name, "game.sms");
+  EXPECT_FALSE(result.damaged[0].reason.isEmpty());
+  EXPECT_FALSE(QFile::exists(rig.output + "/game.sms"));
+}
+
+TEST(ZipExtract, ADamagedEntryIsLeftOutAndTheOthersExtracted) {
+  ZipRig rig;
+  writeFile(rig.source + "/readme.txt", QByteArray(3000, 'r'));
+  writeFile(rig.source + "/Puzzle.sms", QByteArray(16384, '\x33'));
+  runZip(rig.source, {"-0", rig.archive, "readme.txt", "Puzzle.sms"});
+  QByteArray bytes = readFile(rig.archive);
+  const qsizetype inReadme = bytes.indexOf(QByteArray(100, 'r'));
+  ASSERT_GT(inReadme, 0);
+  bytes[inReadme + 50] = 'R';  // the readme's checksum no longer matches
+  writeFile(rig.archive, bytes);
+  ZipExtractResult result = extractZipArchive(rig.archive, rig.output, nullptr);
+  EXPECT_TRUE(result.ok) << result.errorText.toStdString();
+  EXPECT_EQ(result.extracted, QStringList{"Puzzle.sms"});
+  ASSERT_EQ(result.damaged.size(), 1);
+  EXPECT_EQ(result.damaged[0].name, "readme.txt");
+  EXPECT_EQ(readFile(rig.output + "/Puzzle.sms"), QByteArray(16384, '\x33'));
+  EXPECT_FALSE(QFile::exists(rig.output + "/readme.txt"));
+}
+
+TEST(ZipExtract, EntriesOverTheLimitAreLeftOutAndTooMuchInAllStopsCleanly) {
+  ZipRig rig;
+  writeFile(rig.output + "/earlier.sms", "from an earlier game");
+  writeFile(rig.source + "/game.sms", QByteArray(900, 'g'));
+  writeFile(rig.source + "/huge.bin", QByteArray(5000, 0));
+  writeFile(rig.source + "/more/one.bin", QByteArray(900, 1));
+  writeFile(rig.source + "/more/two.bin", QByteArray(900, 2));
+  runZip(rig.source, {"-r", rig.archive, "game.sms", "huge.bin", "more"});
+  const QStringList before = QDir(rig.output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+  // Each entry at most 1000 bytes: the one entry over it is not written, the rest are.
+  ZipExtractResult single = extractZipArchive(rig.archive, rig.output, nullptr, {1000, 100000});
+  EXPECT_TRUE(single.ok) << single.errorText.toStdString();
+  ASSERT_EQ(single.damaged.size(), 1);
+  EXPECT_EQ(single.damaged[0].name, "huge.bin");
+  EXPECT_TRUE(single.damaged[0].reason.contains("larger than"))
+      << single.damaged[0].reason.toStdString();
+  EXPECT_FALSE(QFile::exists(rig.output + "/huge.bin"));
+  EXPECT_TRUE(QFile::exists(rig.output + "/more/two.bin"));
+  QDir(rig.output + "/more").removeRecursively();
+  QFile::remove(rig.output + "/game.sms");
+
+  // At most 2000 bytes in all: the third file passes it; everything written goes again.
+  ZipExtractResult total = extractZipArchive(rig.archive, rig.output, nullptr, {1000, 2000});
+  EXPECT_FALSE(total.ok);
+  EXPECT_TRUE(total.errorText.contains("unpacks to more than")) << total.errorText.toStdString();
+  EXPECT_TRUE(total.extracted.isEmpty());
+  EXPECT_EQ(QDir(rig.output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+  EXPECT_EQ(readFile(rig.output + "/earlier.sms"), "from an earlier game");
+}
+
+TEST(ZipExtract, AnEntryThatUnderstatesItsSizeIsCutOffAtTheLimit) {
+  ZipRig rig;
+  writeFile(rig.source + "/bomb.bin", QByteArray(50000, 0));
+  runZip(rig.source, {rig.archive, "bomb.bin"});
+  // The archive claims 100 bytes, in the entry's own header and in the directory alike.
+  QByteArray bytes = readFile(rig.archive);
+  const char claimed[4] = {100, 0, 0, 0};
+  const qsizetype local = bytes.indexOf("PK\x03\x04");
+  const qsizetype central = bytes.indexOf("PK\x01\x02");
+  ASSERT_GE(local, 0);
+  ASSERT_GT(central, local);
+  bytes.replace(local + 22, 4, claimed, 4);
+  bytes.replace(central + 24, 4, claimed, 4);
+  writeFile(rig.archive, bytes);
+  ZipExtractResult result = extractZipArchive(rig.archive, rig.output, nullptr, {1000, 100000});
+  EXPECT_TRUE(result.extracted.isEmpty());
+  ASSERT_EQ(result.damaged.size(), 1);
+  EXPECT_EQ(result.damaged[0].name, "bomb.bin");
+  EXPECT_TRUE(
+      QDir(rig.output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(ZipExtract, AFailedWriteStopsWithAnErrorText) {
