@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -53,8 +54,14 @@ struct Soak {
   // Frame-end times in whole microseconds (the last bucket takes everything longer). A
   // fixed table, so the measurement itself never adds to the memory being watched.
   std::array<long, 20001> histogram{};
+  double maxMicroseconds = 0;
   void record() {
     ++histogram[std::min<size_t>(static_cast<size_t>(currentMicroseconds), histogram.size() - 1)];
+    maxMicroseconds = std::max(maxMicroseconds, currentMicroseconds);
+  }
+  void clear() {
+    histogram.fill(0);
+    maxMicroseconds = 0;
   }
   double percentile(double share) const {
     long total = 0;
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
     if (load == 1 || load == 10 || load == 100)
       std::printf("after %3d game loads: %.1f MB resident\n", load, residentMegabytes());
   }
-  soak.histogram.fill(0);
+  soak.clear();
   soak.framesDone = 0;
   std::printf("one hour of frames (%ld), unthrottled, zoom 3:\n", hourOfFrames);
   play(game, hourOfFrames, hourOfFrames / 10);
@@ -155,5 +162,22 @@ int main(int argc, char** argv) {
   std::printf("at 100%%: %.2f ms per frame over %ld frames, %.0f%% of one core\n",
               wall * 1000 / (kPacedFrames - soak.markFrame), kPacedFrames - soak.markFrame,
               100 * (processorSeconds() - soak.markProcessor) / wall);
+
+  // Rewinding on: Timer2 writes a snapshot a second inside one frame end. The frames that
+  // carry one show in the top percent and the maximum, beside the same run with it off.
+  for (const bool rewinding : {false, true}) {
+    machine->rewindEnabled = rewinding ? -1 : 0;
+    soak.clear();
+    soak.framesDone = 0;
+    play(game, kPacedFrames, 0);
+    std::printf(
+        "at 100%%, rewinding %s: frame-end host work median %.0f us, 99th %.0f us, "
+        "max %.0f us\n",
+        rewinding ? "on " : "off", soak.percentile(0.5), soak.percentile(0.99),
+        soak.maxMicroseconds);
+  }
+  const QDir rewinds(folder.path() + "/folders/rewinds");
+  std::printf("rewind snapshots written: %lld\n",
+              static_cast<long long>(rewinds.entryList(QDir::Files).size()));
   return 0;
 }

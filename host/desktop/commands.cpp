@@ -19,16 +19,17 @@ int32_t truthValue(bool value) { return value ? -1 : 0; }
 
 void loadGameCommand(DesktopApp& app) {
   if (!app.dialogs.openFile) return;
-  const QString path =
-      app.dialogs.openFile(app.window.get(), "Load Game",
-                           "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip", QString());
+  const QString path = app.dialogs.openFile(app.window.get(), "Load Game",
+                                            "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip",
+                                            loadDialogFolder(app.store));
   addRecentGame(app.store, path);
   loadGame(app, path);
 }
 
 void loadRecentGame(DesktopApp& app, int index) {
   if (index < 0 || index >= kRecentGameCount) return;
-  loadGame(app, recentGamePath(app.menus.recentGame[index]->text()));
+  // The path itself, not the caption: desktops may add their own "&" access keys to it.
+  loadGame(app, app.menus.recentGame[index]->data().toString());
 }
 
 void resetGameCommand(DesktopApp& app) { resetMachine(app.machine); }

@@ -10,6 +10,7 @@
 #include "host/desktop/about_dialog.h"
 #include "host/desktop/commands.h"
 #include "host/desktop/key_dispatch.h"
+#include "host/desktop/keyboard_focus.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
 #include "host/platform/program_folder.h"
@@ -38,11 +39,6 @@ void startTimers(DesktopApp& app) {
   QObject::connect(app.timers[0], &QTimer::timeout, [a, &m] {
     if (m.running && !m.moviePlaying) pollJoysticks(a->input);
   });
-  QObject::connect(app.timers[1], &QTimer::timeout, [a, &m] {
-    if (!m.moviePlaying && m.rewindEnabled && m.running && !m.paused && a->features.captureRewind) {
-      a->features.captureRewind(a->features.context);
-    }
-  });
   QObject::connect(app.timers[2], &QTimer::timeout, [a] { ++a->secondsPlayed; });
   QObject::connect(app.timers[3], &QTimer::timeout, [a] {
     if (a->millisecondsPlayed == 1000) a->millisecondsPlayed = 0;
@@ -52,8 +48,9 @@ void startTimers(DesktopApp& app) {
     if (m.running && !m.paused) keepScreenSaverOff();
   });
   // Timer1 acts only while a game is loaded, and loading starts it: a 1 ms timer ticking
-  // with nothing to do costs a few percent of a core. Timer3 and Timer4 count a movie's
-  // playing time and run only while one plays.
+  // with nothing to do costs a few percent of a core. Timer2's rewind snapshots belong to a
+  // feature, which connects to it. Timer3 and Timer4 count a movie's playing time and run
+  // only while one plays.
   app.timers[1]->start();
   app.timers[4]->start();
 }
@@ -101,6 +98,10 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
   app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
   app.input.joysticks = options.joysticks;
+  // Before the features, which take their folders from it.
+  app.folders = settleProgramFolders(folder, name, productName(), workingFolderNames());
+  app.seam.features = editionFeatures(app);
+  for (DesktopFeature& feature : options.extraFeatures) app.seam.features.push_back(feature);
   app.input.callbackContext = &app;
   app.input.runCommandKeyUp = [](void* context, int code, int shift) {
     return runCommandKeyUp(*static_cast<DesktopApp*>(context), code, shift);
@@ -115,16 +116,17 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   enumerateDisplayModes(app);
   app.window = std::make_unique<MainWindow>(app);
   app.fullScreen = std::make_unique<FullScreenWindow>(app);
+  watchKeyboardFocus(app);
   buildResolutionMenu(app);
   selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);
   app.window->setWindowTitle(windowCaption(app));
 
   loadSettings(app.store, app.settings, machine, app.input.bindings);
   colourTables();
-  app.folders = settleProgramFolders(folder, name, productName(), workingFolderNames());
   sizeWindow(app, app.settings.zoomSetting);
   installHostHooks(app);
   startTimers(app);
+  startFeatures(app);
   app.idleInhibit.applicationName = productName();
   app.idleInhibit.reason = QStringLiteral("A game is running");
   return owned;
@@ -133,6 +135,9 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
 void startUp(DesktopApp& app, const QString& commandLine) {
   app.window->show();
   app.window->picScreen()->setFocus();
+  // Until the window manager has placed the window, its position is not yet known, and a
+  // message about the game on the command line would be centred on the wrong place.
+  waitUntilExposed(app.window.get());
   const QString folderMessage = folderFailureMessage(app.folders);
   if (!folderMessage.isEmpty() && app.dialogs.message) {
     app.dialogs.message(app.window.get(), folderMessage, productName(), MessageIcon::Exclamation,

@@ -1,13 +1,16 @@
 #pragma once
 #include <QImage>
+#include <QPoint>
 #include <QSettings>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
 #include "core/cartridge.h"
 #include "host/desktop/edition.h"
+#include "host/desktop/feature_seam.h"
 #include "host/desktop/host_settings.h"
 #include "host/desktop/main_menus.h"
 #include "host/input/input.h"
@@ -24,12 +27,6 @@ class FullScreenWindow;
 class AboutDialog;
 class QTimer;
 
-// Hooks for the features that arrive later (rewinds); null until they exist.
-struct FeatureHooks {
-  void* context = nullptr;
-  void (*captureRewind)(void* context) = nullptr;
-};
-
 // How a program (or a test) wants its window built.
 struct DesktopOptions {
   Edition edition = Edition::Morvell321;
@@ -39,6 +36,7 @@ struct DesktopOptions {
   Dialogs dialogs;
   DisplayModes displayModes;
   JoystickSource joysticks;
+  std::vector<DesktopFeature> extraFeatures;  // after the edition's own (tests)
 };
 
 // Everything the main window and its commands work on. One per process.
@@ -57,7 +55,7 @@ struct DesktopApp {
   Dialogs dialogs;
   DisplayModes displayModes;
   SoundOutput sound;
-  FeatureHooks features;
+  FeatureSeam seam;
   ProgramFolders folders;  // the program's, its shipped files' and its working folders' parent
   IdleInhibit idleInhibit;
 
@@ -69,6 +67,10 @@ struct DesktopApp {
   bool presentToggle = false;  // half-rate games draw when this was false
   bool presenting = false;     // a repaint asked for by presentFrame or a capture
   bool exitRequested = false;  // the window closed with no game: the program ends
+  QPoint windowPosition;       // the main window's place before full screen, restored after
+  // Key codes whose key-down reached a picture area: only their key-ups run commands, so a
+  // key pressed in a dialog (Esc closing it) does not act when it is released over the game.
+  std::bitset<256> keysDownInPicture;
 
   // Movie playing time, counted by Timer3 and Timer4.
   int32_t secondsPlayed = 0;

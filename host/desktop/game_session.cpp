@@ -99,6 +99,7 @@ void installHostHooks(DesktopApp& app) {
   HostHooks& hooks = app.machine.host;
   hooks.context = &app;
   hooks.processEvents = [](void* context, Machine& machine) {
+    featuresFrameEnd(appOf(context));
     // While paused the loop only waits for events; blocking here (Timer1 still wakes it
     // every millisecond) keeps the pause from spinning a core.
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
@@ -154,6 +155,7 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
   app.idlePictureVisible = false;
   app.window->setWindowTitle(windowCaption(app));
   if (app.settings.fullScreenOnLoad) toggleFullScreen(app);
+  featuresGameLoaded(app);
   machine.controllers.paddlePosition[0] = 0;
   machine.controllers.paddlePosition[1] = 0;
   resetMachine(machine);
@@ -171,6 +173,7 @@ void unloadGame(DesktopApp& app) {
   machine.paused = 0;
   app.timers[0]->stop();
   deleteFilesInFolder(workingFolder(app, "\\folders\\temporary\\"));
+  featuresGameUnloaded(app);
   app.game.gameName.clear();
   machine.isGameGear = 0;
   app.idlePictureVisible = true;

@@ -1,5 +1,7 @@
 #include "host/desktop/host_settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 #include "core/machine.h"
@@ -88,7 +90,12 @@ QString recentGameCaption(const QString& path) {
   return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString recentGamePath(const QString& caption) {
-  QString path = caption;
-  return path.replace(QStringLiteral("&&"), QStringLiteral("&"));
+QString loadDialogFolder(SettingsStore& store) {
+  const auto entries = readRecentGames(store);
+  for (int i = kRecentGameCount - 1; i >= 0; --i) {
+    if (entries[i].isEmpty()) continue;
+    const QFileInfo game(entries[i]);
+    return game.absoluteDir().exists() ? game.absolutePath() : QString();
+  }
+  return {};
 }

@@ -35,6 +35,8 @@ std::array<QString, kRecentGameCount> readRecentGames(SettingsStore& store);
 // Appends a path not yet listed (exact comparison); a full list drops its oldest entry.
 // An empty path (a cancelled dialog) changes nothing.
 void addRecentGame(SettingsStore& store, const QString& path);
-// Menu captions show a path's "&" as itself; the caption turns back into the path.
+// Menu captions show a path's "&" as itself.
 QString recentGameCaption(const QString& path);
-QString recentGamePath(const QString& caption);
+// The folder of the newest recent game, where the open dialog starts; empty when there is
+// none or it no longer exists.
+QString loadDialogFolder(SettingsStore& store);

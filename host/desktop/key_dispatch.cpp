@@ -4,6 +4,7 @@
 #include "core/machine.h"
 #include "host/desktop/commands.h"
 #include "host/desktop/desktop_app.h"
+#include "host/desktop/feature_seam.h"
 #include "host/desktop/presentation.h"
 
 namespace {
@@ -59,5 +60,6 @@ bool runCommandKeyUp(DesktopApp& app, int code, int shift) {
       break;
     default: break;
   }
+  featuresKeyUp(app, code, shift);
   return true;
 }

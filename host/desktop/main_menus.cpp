@@ -7,21 +7,10 @@
 #include "core/machine.h"
 #include "host/desktop/commands.h"
 #include "host/desktop/desktop_app.h"
+#include "host/desktop/feature_seam.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
 #include "host/platform/display_modes.h"
-
-namespace {
-
-template <typename Command>
-QAction* addCommand(QMenu* menu, const QString& caption, const char* name, Command command,
-                    bool checkable = false) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [command] { command(); });
-  return action;
-}
 
 QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name) {
   QMenu* menu = parent->addMenu(caption);
@@ -29,6 +18,8 @@ QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name) {
   menu->menuAction()->setObjectName(name);
   return menu;
 }
+
+namespace {
 
 void buildGameMenu(DesktopApp& app, QMenu* game) {
   MainMenus& m = app.menus;
@@ -45,6 +36,7 @@ void buildGameMenu(DesktopApp& app, QMenu* game) {
       addCommand(game, "&Reset game\tShift+Bkspc", "mnuReset", [&app] { resetGameCommand(app); });
   m.pause = addCommand(
       game, "&Pause game\tPause", "mnuPause", [&app] { pauseGameCommand(app); }, true);
+  buildFeatureMenus(app, game, FeatureMenuPlace::AfterPause);
   game->addSeparator();
   m.region = addSubmenu(game, "&Region", "mnuRegion");
   const char* regions[] = {"&Japan", "&Export"};
@@ -66,6 +58,8 @@ void buildGameMenu(DesktopApp& app, QMenu* game) {
   }
   m.advanceFrame =
       addCommand(game, "&Manual step\tF11", "mnuAdvanceFrame", [&app] { manualStepCommand(app); });
+  buildFeatureMenus(app, game, FeatureMenuPlace::AfterManualStep);
+  buildFeatureMenus(app, game, FeatureMenuPlace::BeforeExit);
   game->addSeparator();
   m.quit = addCommand(game, "&Exit", "mnuQuit", [&app] { app.window->close(); });
 }
@@ -149,6 +143,7 @@ void refreshRecentGames(DesktopApp& app) {
     if (entries[i].isEmpty()) continue;
     app.menus.recentGame[i]->setVisible(true);
     app.menus.recentGame[i]->setText(recentGameCaption(entries[i]));
+    app.menus.recentGame[i]->setData(entries[i]);
   }
 }
 
@@ -156,9 +151,13 @@ void refreshMenus(DesktopApp& app) {
   MainMenus& m = app.menus;
   const Machine& machine = app.machine;
   const bool runs = gameRuns(app);
+  // Features set their own entries after the step of the refresh that names them.
+  const auto stepDone = [&app](int step) { refreshFeatureMenus(app, step); };
 
   refreshRecentGames(app);
   m.recentGames->menuAction()->setEnabled(!readRecentGames(app.store)[0].isEmpty() && !runs);
+  stepDone(1);
+  stepDone(2);
 
   bool speedMarked = false;
   for (int i = 0; i < 6; ++i) {
@@ -166,10 +165,16 @@ void refreshMenus(DesktopApp& app) {
     m.speedEntry[i]->setChecked(match);
     speedMarked = speedMarked || match;
   }
+  stepDone(3);
   for (int r = 0; r < 2; ++r) m.regionSet[r]->setChecked(machine.region == r);
+  stepDone(4);
+  stepDone(5);
 
   refreshInputMenu(app.input);
+  stepDone(6);
   m.region->menuAction()->setEnabled(!machine.isGameGear);
+  stepDone(7);
+  stepDone(8);
 
   m.pause->setEnabled(runs);
   m.reset->setEnabled(runs);
@@ -178,19 +183,28 @@ void refreshMenus(DesktopApp& app) {
   if (app.edition.noThrottleNeedsGame) m.fastForward->setEnabled(runs);
   m.saveScreenshot->setEnabled(runs);
   m.loadRom->setEnabled(!runs);
+  stepDone(9);
+  stepDone(10);
+  stepDone(11);
 
   m.pause->setChecked(machine.paused != 0);
   m.mute->setChecked(machine.soundMuted != 0);
+  stepDone(12);
 
   for (int z = 0; z <= 4; ++z) m.zoom[z]->setChecked(app.settings.zoomSetting == z);
+  stepDone(13);
   m.layerSprites->setChecked(machine.layers.spriteLayerEnabled);
   m.layerBackground->setChecked(machine.layers.backgroundLayerEnabled);
+  stepDone(14);
   for (int n = 0; n < 16; ++n) {
     m.backgroundColorN[n]->setChecked(machine.layers.backgroundColourIndex == n);
   }
+  stepDone(15);
   m.fullScreenOnGameLoad->setChecked(app.settings.fullScreenOnLoad);
+  stepDone(16);
 
   const QString chosen =
       QStringLiteral("&%1x%2").arg(app.settings.fullScreenWidth).arg(app.settings.fullScreenHeight);
   for (QAction* entry : m.resolution) entry->setChecked(entry->text() == chosen);
+  stepDone(kMenuRefreshSteps);
 }

@@ -43,14 +43,28 @@ void PictureArea::paintEvent(QPaintEvent*) {
 }
 
 void PictureArea::keyPressEvent(QKeyEvent* event) {
-  onKeyDown(app_, virtualKeyCode(*event), shiftState(*event));
+  const int code = virtualKeyCode(*event);
+  if (code > 0 && code < static_cast<int>(app_.keysDownInPicture.size())) {
+    app_.keysDownInPicture.set(code);
+  }
+  onKeyDown(app_, code, shiftState(*event));
   if (takesCharacters_ && !event->text().isEmpty()) onKeyPress(app_, event->text().at(0).unicode());
 }
 
 void PictureArea::keyReleaseEvent(QKeyEvent* event) {
   // X11 repeats a held key as press/release pairs; only the real release counts.
   if (event->isAutoRepeat()) return;
-  onKeyUp(app_, virtualKeyCode(*event), shiftState(*event));
+  const int code = virtualKeyCode(*event);
+  const bool pressedHere = code > 0 && code < static_cast<int>(app_.keysDownInPicture.size()) &&
+                           app_.keysDownInPicture.test(code);
+  // A key-up whose key-down went elsewhere (a dialog closed by it) still lets go of the
+  // pads, but runs no command.
+  if (pressedHere) {
+    app_.keysDownInPicture.reset(code);
+    onKeyUp(app_, code, shiftState(*event));
+  } else {
+    handlePadKeyUp(app_.input, code, shiftState(*event));
+  }
 }
 
 bool PictureArea::focusNextPrevChild(bool) { return false; }

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
+#include <cmath>
 
 #include "core/machine.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/platform/modeless_dialog.h"
 
 void presentFrame(DesktopApp& app) {
   Machine& machine = app.machine;
@@ -42,8 +47,16 @@ int fullScreenZoom(int clientHeight) {
   return z;
 }
 
+int logicalLength(int devicePixels, double devicePixelRatio) {
+  if (!(devicePixelRatio > 0.0)) return devicePixels;
+  // A hair of tolerance: 1620 device pixels at 1.5 are 1080 units, not 1079.
+  return static_cast<int>(std::floor(devicePixels / devicePixelRatio + 1e-6));
+}
+
 void sizeWindow(DesktopApp& app, int zoom) {
-  const int z = chooseZoom(zoom, app.screenHeightPixels, app.edition.zoomTooLargeStepsDown);
+  // The display mode counts device pixels; the window is sized in logical units.
+  const int screenHeight = logicalLength(app.screenHeightPixels, app.window->devicePixelRatioF());
+  const int z = chooseZoom(zoom, screenHeight, app.edition.zoomTooLargeStepsDown);
   app.window->setPictureSize(256 * z, 192 * z);
   app.settings.zoomSetting = z;
 }
@@ -66,6 +79,7 @@ void selectResolution(DesktopApp& app, int index) {
 
 void toggleFullScreen(DesktopApp& app) {
   if (!app.fullScreenActive) {
+    app.windowPosition = app.window->pos();
     app.window->hide();
     setDisplayMode(app.displayModes,
                    DisplayMode{app.settings.fullScreenWidth, app.settings.fullScreenHeight});
@@ -86,15 +100,29 @@ void toggleFullScreen(DesktopApp& app) {
     app.fullScreenActive = false;
     setDisplayMode(app.displayModes, DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
     QApplication::restoreOverrideCursor();
+    // Moved before it is shown again, so the window manager takes the place as asked for
+    // instead of placing the window anew.
+    app.window->move(app.windowPosition);
     app.window->show();
+    // Some window managers place a window anew whenever it is shown; move it back then.
+    waitUntilExposed(app.window.get());
+    if (app.window->pos() != app.windowPosition) app.window->move(app.windowPosition);
     app.window->activateWindow();
     app.window->picScreen()->setFocus();
   }
 }
 
+void waitUntilExposed(QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (handle && window->isVisible() && !handle->isExposed() && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  QCoreApplication::processEvents();
+}
+
 void centreOnMainWindow(DesktopApp& app, QWidget* window) {
-  const QRect main = app.window->frameGeometry();
-  const QRect own = window->frameGeometry();
-  window->move(main.left() + main.width() / 2 - own.width() / 2,
-               main.top() + main.height() / 2 - own.height() / 2);
+  centreOnWindow(window, app.window.get());
 }

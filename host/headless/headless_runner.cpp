@@ -10,6 +10,9 @@
 #include "core/frame_loop.h"
 #include "core/machine.h"
 #include "editions/halberd/palette_file.h"
+#include "features/feature_files.h"
+#include "features/input_movie.h"
+#include "features/save_states.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/wav_writer.h"
 
@@ -24,7 +27,11 @@ const char* const kRunnerUsage =
     "  --wav FILE                 write all sound made (8-bit unsigned mono, 44,100 Hz)\n"
     "  --dump-memory FILE         write the 64 KiB the CPU sees at the end\n"
     "  --hold FIRST-LAST:BUTTONS  hold pad-1 buttons during frames FIRST..LAST (from 1);\n"
-    "                             BUTTONS is a comma list of up,down,left,right,1,2,start,pause\n";
+    "                             BUTTONS is a comma list of up,down,left,right,1,2,start,pause\n"
+    "  --load-state FILE          load a save state before the first frame\n"
+    "  --save-state FILE          write a save state after the last frame\n"
+    "  --record-movie FILE        record an input movie from the first frame on\n"
+    "  --play-movie FILE          play an input movie from the first frame on\n";
 
 namespace {
 
@@ -128,6 +135,8 @@ struct RunState {
   int framesDone = 0;
   uint32_t held = 0;
   std::vector<uint8_t> sound;
+  MovieFile movie;
+  std::string movieError;  // a recording that could not be written, told at the end
 };
 
 uint32_t buttonsForFrame(const RunnerOptions& options, int frame) {
@@ -156,6 +165,11 @@ void applyButtons(Machine& machine, RunState& state, uint32_t buttons) {
 
 void onFrameEnd(void* context, Machine& machine) {
   RunState& state = *static_cast<RunState*>(context);
+  if (std::string error = flushMovie(machine, state.movie); !error.empty()) {
+    state.movieError = error;
+  }
+  // A movie that ran out leaves the pads to --hold; the console is not reset here.
+  if (state.movie.playbackEnded) closeMoviePlayback(machine, state.movie);
   ++state.framesDone;
   if (state.framesDone >= state.options->frames) {
     machine.running = 0;
@@ -176,6 +190,25 @@ void onSound(void* context, Machine& machine) {
     state.sound.insert(state.sound.end(), machine.soundBuffer,
                        machine.soundBuffer + kSamplesPerFrame);
   }
+}
+
+// The state and movie options, in the order a person would use them: the state first, so a
+// movie recorded after it starts from it.
+std::string startFeatures(Machine& machine, const RunnerOptions& options, MovieFile& movie) {
+  if (!options.loadStatePath.empty()) {
+    if (!pathExists(options.loadStatePath))
+      return "cannot load " + options.loadStatePath + ": no such file";
+    if (std::string error = loadState(machine, options.loadStatePath); !error.empty()) return error;
+  }
+  if (!options.recordMoviePath.empty()) {
+    return startMovieRecording(machine, movie, options.recordMoviePath);
+  }
+  if (!options.playMoviePath.empty()) {
+    if (!pathExists(options.playMoviePath))
+      return "cannot play " + options.playMoviePath + ": no such file";
+    return startMoviePlayback(machine, movie, options.playMoviePath);
+  }
+  return {};
 }
 
 }  // namespace
@@ -211,6 +244,14 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
                             : argument == "--palette" ? options.palettePath
                                                       : options.memoryDumpPath;
       target = value();
+    } else if (argument == "--load-state" || argument == "--save-state" ||
+               argument == "--record-movie" || argument == "--play-movie") {
+      if (!hasValue) return argument + " needs a file name";
+      std::string& target = argument == "--load-state"     ? options.loadStatePath
+                            : argument == "--save-state"   ? options.saveStatePath
+                            : argument == "--record-movie" ? options.recordMoviePath
+                                                           : options.playMoviePath;
+      target = value();
     } else if (argument == "--hold") {
       RunnerHold hold;
       if (!hasValue || !parseHold(value(), hold))
@@ -225,6 +266,8 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
     }
   }
   if (options.gamePath.empty()) return "no game named";
+  if (!options.recordMoviePath.empty() && !options.playMoviePath.empty())
+    return "--record-movie and --play-movie cannot be used together";
   return checkEditionOptions(options);
 }
 
@@ -261,9 +304,16 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   machine->host.processEvents = onFrameEnd;
   machine->host.presentFrame = onPresent;
   machine->host.pushFrameSound = onSound;
+  machine->host.recordOrReplayPortValue = [](void* context, Machine& m, int32_t& value) {
+    recordOrReplayPortValue(m, static_cast<RunState*>(context)->movie, value);
+  };
   machine->noThrottle = -1;
   resetMachine(*machine);
   applyButtons(*machine, state, buttonsForFrame(options, 1));
+  if (const std::string error = startFeatures(*machine, options, state.movie); !error.empty()) {
+    err << "morvell-headless: " << error << "\n";
+    return 1;
+  }
   machine->running = -1;
   const auto started = std::chrono::steady_clock::now();
   runFrameLoop(*machine);
@@ -279,6 +329,15 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   if (result) *result = summary;
 
   int status = 0;
+  const auto fail = [&err, &status](const std::string& error) {
+    if (error.empty()) return;
+    err << "morvell-headless: " << error << "\n";
+    status = 1;
+  };
+  fail(state.movieError);
+  fail(stopMovieRecording(*machine, state.movie));
+  closeMoviePlayback(*machine, state.movie);
+  if (!options.saveStatePath.empty()) fail(saveState(*machine, options.saveStatePath));
   if (!options.pngPath.empty() &&
       !writePng(options.pngPath, machine->frame.pixels.data(), kScreenWidth, kScreenHeight)) {
     err << "morvell-headless: cannot write " << options.pngPath << "\n";

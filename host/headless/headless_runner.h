@@ -32,6 +32,10 @@ struct RunnerOptions {
   std::string wavPath;
   std::string memoryDumpPath;
   std::vector<RunnerHold> holds;
+  std::string loadStatePath;    // a save state loaded before the first frame
+  std::string saveStatePath;    // a save state written after the last frame
+  std::string recordMoviePath;  // a movie recorded from the first frame on
+  std::string playMoviePath;    // a movie played from the first frame on
   std::string gamePath;
 };
 

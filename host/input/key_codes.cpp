@@ -68,6 +68,28 @@ bool isModifierKey(int qtKey, int& bit) {
   }
 }
 
+// The letter or digit the US layout puts on a key, from the key's XKB key code (the evdev
+// code + 8, what Qt reports as the native scan code on X11 and Wayland); 0 elsewhere.
+int virtualKeyAtPosition(quint32 scanCode) {
+  static constexpr char kDigitRow[] = "1234567890";  // key codes 10..19
+  static constexpr char kTopRow[] = "QWERTYUIOP";    // 24..33
+  static constexpr char kHomeRow[] = "ASDFGHJKL";    // 38..46
+  static constexpr char kBottomRow[] = "ZXCVBNM";    // 52..58
+  struct Row {
+    quint32 first;
+    const char* keys;
+    quint32 count;
+  };
+  static constexpr Row kRows[] = {
+      {10, kDigitRow, 10}, {24, kTopRow, 10}, {38, kHomeRow, 9}, {52, kBottomRow, 7}};
+  for (const Row& row : kRows) {
+    if (scanCode >= row.first && scanCode < row.first + row.count) {
+      return row.keys[scanCode - row.first];
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int virtualKeyFromQtKey(int qtKey, bool keypad) {
@@ -115,7 +137,17 @@ int virtualKeyFromQtKey(int qtKey, bool keypad) {
 }
 
 int virtualKeyCode(const QKeyEvent& event) {
-  return virtualKeyFromQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+  const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+  const int code = virtualKeyFromQtKey(event.key(), keypad);
+  if (keypad) return code;
+  // Letter and digit keys keep the codes of their place on the keyboard whatever the
+  // layout writes on them: the digit row always gives its digits (an AZERTY "&" is 1), and
+  // a letter key gives its US letter when the layout's own is not a Latin one (Cyrillic,
+  // Greek), so the default bindings work there too. Latin layouts keep their own letters.
+  const int positional = virtualKeyAtPosition(event.nativeScanCode());
+  if (positional >= '0' && positional <= '9') return positional;
+  if (positional != 0 && code == 0) return positional;
+  return code;
 }
 
 int shiftState(const QKeyEvent& event) {

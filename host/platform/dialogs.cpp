@@ -1,5 +1,6 @@
 #include "host/platform/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -50,6 +51,26 @@ MessageResult resultOf(int button, MessageButtons buttons) {
   }
 }
 
+// Centred on its parent's window as it is now, or, while that is hidden (the main window
+// during full screen), on the window in use. Qt's own placement uses the parent's last
+// known place even when it is hidden.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // settles the box's size
+    QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!anchor || !anchor->isVisible()) anchor = QApplication::activeWindow();
+    if (!anchor || anchor == this || !anchor->isVisible()) return;
+    const QRect area = anchor->frameGeometry();
+    const QRect own = frameGeometry();
+    move(area.left() + area.width() / 2 - own.width() / 2,
+         area.top() + area.height() / 2 - own.height() / 2);
+  }
+};
+
 QString qtPattern(QString pattern) {
   pattern = pattern.trimmed();
   if (pattern == QLatin1String("*.*")) return QStringLiteral("*");
@@ -90,7 +111,7 @@ Dialogs qtDialogs() {
   };
   dialogs.message = [](QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
                        MessageButtons buttons) {
-    QMessageBox box(qtIcon(icon), title, text, qtButtons(buttons), parent);
+    CentredMessageBox box(qtIcon(icon), title, text, qtButtons(buttons), parent);
     return resultOf(box.exec(), buttons);
   };
   dialogs.input = [](QWidget* parent, const QString& prompt, const QString& title,

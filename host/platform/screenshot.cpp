@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 #include "host/platform/program_folder.h"
@@ -21,10 +20,12 @@ QString nextScreenshotPath(const QString& folder, const QString& gameName) {
 
 bool saveWidgetScreenshot(QWidget* widget, const QString& path) {
   if (!widget || path.isEmpty()) return false;
-  QImage image = widget->grab().toImage();
-  if (image.isNull()) return false;
-  // The window system's pixel format may carry alpha; a bitmap file has 24-bit colour.
-  image = image.convertToFormat(QImage::Format_RGB32);
+  // Drawn afresh at the widget's logical size, whatever the screen's pixel ratio: a
+  // screenshot of a zoom-2 window is 512 x 384 on any screen.
+  if (widget->width() <= 0 || widget->height() <= 0) return false;
+  QImage image(widget->size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  widget->render(&image);
   if (image.save(path, "BMP")) return true;
   QFile::remove(path);
   return false;

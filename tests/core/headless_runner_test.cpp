@@ -8,26 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "headless_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-// Runs the real program, capturing everything it prints.
-Outcome runProgram(const std::string& arguments) {
-  const std::string command =
-      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int raw = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
-}
 
 fs::path scratchFolder() {
   const fs::path folder = fs::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));

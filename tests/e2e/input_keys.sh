@@ -23,31 +23,12 @@ fi
 
 work=$(mktemp -d)
 shots=${INPUT_KEYS_SHOTS:-$PWD/input_keys_shots}
-pid=
-finish() {
-  local status=$?
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  if [ "$status" -ne 0 ]; then
-    mkdir -p "$shots" && cp "$work"/*.png "$shots"/ 2>/dev/null || true
-    echo "screenshots kept in $shots"
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$(dirname "$0")/screen_test_lib.sh"
 
 # A fresh settings store: the default bindings (arrows, Z, Enter) and no joystick.
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 "$program" "$game" &
-pid=$!
+started+=($!)
 
 window=
 for _ in $(seq 100); do
@@ -75,14 +56,6 @@ readout() {
   echo "$work/$1-readout.png"
 }
 
-# Number of pixels that differ between two images.
-pixels_differing() {
-  local count
-  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-  echo "${count%% *}"
-}
-
-same() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }
 
 # Leave the title: it waits for button 1 (Z) seen on a pad read.
 xdotool keydown z

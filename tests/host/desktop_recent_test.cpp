@@ -122,4 +122,54 @@ TEST(DesktopRecentGames, AmpersandsShowAsThemselvesAndTheItemLoadsItsPath) {
   EXPECT_EQ(storedRecent(rig), padded({path}));
 }
 
+TEST(DesktopRecentGames, TheItemLoadsItsPathWhateverTheDesktopDoesToItsCaption) {
+  DesktopRig rig;
+  const QString path = rig.dir.path() + "/Tom & Jerry/demo.sms";
+  QDir().mkpath(rig.dir.path() + "/Tom & Jerry");
+  ASSERT_TRUE(QFile::copy(cartridgePath("demo.sms"), path));
+  addRecentGame(rig.app->store, "/games/older.sms");
+  addRecentGame(rig.app->store, path);
+  refreshMenus(*rig.app);
+  QAction* item = rig.menus().recentGame[1];
+  // Desktops that add access keys of their own put another "&" into the caption.
+  item->setText("&" + item->text());
+
+  QString caption;
+  GameDriver driver(*rig.app, [&](int) {
+    caption = rig.app->window->windowTitle();
+    return false;
+  });
+  rig.machine->noThrottle = -1;
+  item->trigger();
+  EXPECT_EQ(caption, "Morvell 3.2.1 - demo");
+}
+
+TEST(DesktopRecentGames, TheLoadDialogStartsInTheNewestGamesFolder) {
+  DesktopRig rig;
+  QDir().mkpath(rig.dir.path() + "/old games");
+  QDir().mkpath(rig.dir.path() + "/new games");
+  struct Case {
+    const char* name;
+    QStringList recent;
+    QString folder;
+  } cases[] = {
+      {"no recent game", {}, QString()},
+      {"the newest is the last entry",
+       {rig.dir.path() + "/old games/a.sms", rig.dir.path() + "/new games/b.gg"},
+       rig.dir.path() + "/new games"},
+      {"the newest folder is gone",
+       {rig.dir.path() + "/new games/b.gg", rig.dir.path() + "/gone/c.sms"},
+       QString()},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < kRecentGameCount; ++i) {
+      writeSetting(rig.app->store, "game", QStringLiteral("recent%1").arg(i), c.recent.value(i));
+    }
+    rig.script.asked.clear();
+    loadGameCommand(*rig.app);  // cancelled: the script has no answer
+    ASSERT_EQ(rig.script.asked.size(), 1u) << c.name;
+    EXPECT_EQ(rig.script.asked[0].defaultText, c.folder) << c.name;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "desktop_test_support.h"
 #include "host/desktop/about_dialog.h"
+#include "host/platform/screenshot.h"
 
 namespace {
 
@@ -192,6 +193,78 @@ TEST(DesktopWindow, AboutDialogShowsTheVersionAndOpensDownwardsOnMore) {
   EXPECT_FALSE(about.moreButton()->isEnabled());
   EXPECT_GT(about.height(), about.description()->geometry().bottom());
   EXPECT_GT(about.height(), closedHeight);
+}
+
+// The DesktopScaling tests run once at the screen's own pixel ratio and once more with
+// QT_SCALE_FACTOR=2 (see CMakeLists.txt), which sets MORVELL_EXPECTED_PIXEL_RATIO too.
+double pixelRatioUnderTest(const QWidget& window) {
+  const double ratio = window.devicePixelRatioF();
+  const QByteArray expected = qgetenv("MORVELL_EXPECTED_PIXEL_RATIO");
+  if (!expected.isEmpty()) {
+    EXPECT_DOUBLE_EQ(ratio, expected.toDouble());
+  }
+  return ratio;
+}
+
+TEST(DesktopScaling, ScreenSizesInDevicePixelsBecomeLogicalUnits) {
+  struct Case {
+    int devicePixels;
+    double ratio;
+    int logical;
+    int automaticZoom;
+  } cases[] = {
+      {1080, 1.0, 1080, 4}, {1080, 2.0, 540, 2},  {1620, 1.5, 1080, 4},
+      {1080, 1.25, 864, 3}, {2160, 2.0, 1080, 4}, {768, 1.0, 768, 3},
+      {1440, 3.0, 480, 1},  {600, 2.0, 300, 0},   {768, 0.0, 768, 3},
+  };
+  for (const Case& c : cases) {
+    const int logical = logicalLength(c.devicePixels, c.ratio);
+    EXPECT_EQ(logical, c.logical) << c.devicePixels << " at " << c.ratio;
+    EXPECT_EQ(chooseZoom(0, logical, false), c.automaticZoom)
+        << c.devicePixels << " at " << c.ratio;
+  }
+}
+
+TEST(DesktopScaling, TheWindowFitsTheScreenInDevicePixels) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  app.window->show();
+  const double ratio = pixelRatioUnderTest(*app.window);
+  app.screenHeightPixels = 1080;  // a 1080-line display, counted in device pixels
+  zoomCommand(app, 0);
+  const int zoom = app.settings.zoomSetting;
+  EXPECT_EQ(zoom, chooseZoom(0, static_cast<int>(1080 / ratio), false));
+  // Zoom N is N logical pixels per console pixel, whatever the screen's ratio.
+  EXPECT_EQ(app.window->picScreen()->size(), QSize(256 * zoom, 192 * zoom));
+  EXPECT_LE(app.window->height() * ratio, 1080.0);
+  zoomCommand(app, 4);  // asked for too large: the automatic size again
+  EXPECT_EQ(app.settings.zoomSetting, zoom);
+
+  // Screenshots keep the picture area's logical size.
+  const QString path = rig.dir.path() + "/shot.bmp";
+  ASSERT_TRUE(saveWidgetScreenshot(app.window->picScreen(), path));
+  EXPECT_EQ(QImage(path).size(), QSize(256 * zoom, 192 * zoom));
+}
+
+TEST(DesktopScaling, AboutDialogLabelsShowTheirWholeText) {
+  DesktopRig rig;
+  rig.app->window->show();
+  pixelRatioUnderTest(*rig.app->window);
+  rig.menus().about->trigger();
+  AboutDialog& about = *rig.app->about;
+  const QPushButton* more = about.moreButton();
+  int previousBottom = 0;
+  for (const char* name : {"Label1", "Label2"}) {
+    const QLabel* label = about.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    const int needed =
+        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    EXPECT_GE(label->height(), needed) << name;
+    EXPECT_GT(label->geometry().top(), previousBottom) << name;
+    EXPECT_LT(label->geometry().bottom(), more->geometry().top()) << name;
+    previousBottom = label->geometry().bottom();
+  }
+  EXPECT_LE(more->geometry().bottom(), about.height());
 }
 
 TEST(DesktopWindow, IdlePictureIsOurOwnDrawing) {

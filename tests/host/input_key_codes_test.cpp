@@ -104,6 +104,54 @@ TEST(InputKeyCodes, EventsUseTheKeypadModifier) {
   EXPECT_EQ(virtualKeyCode(shiftedColon), 0xBA);
 }
 
+// Key events as X11 and Wayland report them: the layout's character as the key, and the
+// key's place on the keyboard as the XKB key code (evdev code + 8).
+struct PlacedKeyCase {
+  const char* layout;
+  int qtKey;
+  quint32 scanCode;
+  Qt::KeyboardModifiers modifiers;
+  int code;
+};
+
+TEST(InputKeyCodes, LetterAndDigitKeysMapByTheirPlaceOnNonLatinLayouts) {
+  const PlacedKeyCase cases[] = {
+      {"US", Qt::Key_Z, 52, Qt::NoModifier, 'Z'},
+      {"US", Qt::Key_Exclam, 10, Qt::ShiftModifier, '1'},
+      {"US", Qt::Key_Escape, 9, Qt::NoModifier, 27},
+      {"US", Qt::Key_Comma, 59, Qt::NoModifier, 0xBC},
+      {"Russian", 0x042F, 52, Qt::NoModifier, 'Z'},     // Я
+      {"Russian", 0x0427, 53, Qt::NoModifier, 'X'},     // Ч
+      {"Russian", 0x0424, 38, Qt::NoModifier, 'A'},     // Ф
+      {"Russian", 0x042B, 39, Qt::ShiftModifier, 'S'},  // Ы
+      {"Russian", 0x0419, 24, Qt::NoModifier, 'Q'},     // Й
+      {"Russian", 0x0414, 46, Qt::NoModifier, 'L'},     // Д
+      {"Russian", 0x042C, 58, Qt::NoModifier, 'M'},     // Ь
+      {"Russian", Qt::Key_QuoteDbl, 11, Qt::ShiftModifier, '2'},
+      {"Greek", 0x0396, 52, Qt::NoModifier, 'Z'},   // Ζ
+      {"Greek", 0x03A7, 53, Qt::NoModifier, 'X'},   // Χ
+      {"Greek", 0x03A0, 33, Qt::NoModifier, 'P'},   // Π
+      {"Hebrew", 0x05D6, 52, Qt::NoModifier, 'Z'},  // ז
+      // Latin layouts keep the letters they write; their digit row still gives digits.
+      {"French", Qt::Key_A, 24, Qt::NoModifier, 'A'},
+      {"French", Qt::Key_W, 52, Qt::NoModifier, 'W'},
+      {"French", Qt::Key_Ampersand, 10, Qt::NoModifier, '1'},
+      {"French", Qt::Key_Eacute, 11, Qt::NoModifier, '2'},
+      {"French", Qt::Key_Comma, 58, Qt::NoModifier, 0xBC},
+      {"German", Qt::Key_Z, 29, Qt::NoModifier, 'Z'},
+      // The keypad keeps its own codes, and a platform that gives no key code changes nothing.
+      {"US", Qt::Key_1, 87, Qt::KeypadModifier, 0x61},
+      {"Russian", 0x042F, 0, Qt::NoModifier, 0},
+  };
+  for (const PlacedKeyCase& c : cases) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      const QKeyEvent event(type, c.qtKey, c.modifiers, c.scanCode, 0, 0);
+      EXPECT_EQ(virtualKeyCode(event), c.code)
+          << c.layout << " key 0x" << std::hex << c.qtKey << " at " << std::dec << c.scanCode;
+    }
+  }
+}
+
 struct ShiftCase {
   QEvent::Type type;
   int key;

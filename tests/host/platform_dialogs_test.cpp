@@ -126,6 +126,35 @@ TEST(Dialogs, QtMessageBoxButtonsMapToResults) {
   }
 }
 
+TEST(Dialogs, QtMessageBoxesSitOnTheWindowInUse) {
+  Dialogs dialogs = qtDialogs();
+  QWidget main;
+  main.setGeometry(300, 200, 800, 600);
+  main.show();
+  QWidget fullScreen;
+  fullScreen.setGeometry(0, 0, 1280, 1024);
+
+  auto boxCentre = [&](QWidget* parent) {
+    QPoint centre;
+    whenModalShows([&](QWidget* modal) {
+      centre = modal->frameGeometry().center();
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    dialogs.message(parent, "tmp could not be loaded.", "Morvell", MessageIcon::Exclamation,
+                    MessageButtons::Ok);
+    return centre;
+  };
+  const QPoint onMain = boxCentre(&main);
+  EXPECT_LE((onMain - main.frameGeometry().center()).manhattanLength(), 2);
+
+  // The main window hidden behind full screen: the box sits on the full-screen window.
+  main.hide();
+  fullScreen.show();
+  QApplication::setActiveWindow(&fullScreen);
+  const QPoint onFullScreen = boxCentre(&main);
+  EXPECT_LE((onFullScreen - fullScreen.frameGeometry().center()).manhattanLength(), 2);
+}
+
 TEST(Dialogs, QtInputBoxGivesTheTextOrEmptyOnCancel) {
   Dialogs dialogs = qtDialogs();
   whenModalShows([](QWidget* modal) {

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct Machine;
+
+// An input movie: a movie-form snapshot of the machine, then one 4-byte little-endian record
+// per hooked controller read (the byte as 0..255), in read order. `movieRecording` and
+// `moviePlaying` of the machine tell which way the open file is used.
+struct MovieFile {
+  std::FILE* file = nullptr;
+  std::string path;
+  int64_t length = 0;          // recording: bytes in the file, the records not yet flushed too
+  int64_t bytesLeft = 0;       // playing: bytes after the last record read
+  bool playbackEnded = false;  // playing: the last record has been read
+  bool unflushed = false;      // recording: records since the last frame end
+  std::string writeError;      // recording: a record that could not be written, for the frame end
+};
+
+constexpr size_t kMovieRecordSize = 4;
+
+// All return an empty text on success, else the message for the user, and then leave the
+// machine, the movie and the files as they were.
+
+// Writes a new movie's header from the machine (replacing the slot's file) and keeps it
+// open for records.
+std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path);
+// Opens an existing movie at its end so that records follow the ones it holds; the header
+// is not changed. A missing file does nothing.
+std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path);
+// Closes the movie being recorded; nothing when none is.
+std::string stopMovieRecording(Machine& machine, MovieFile& movie);
+
+// Loads the movie's header into the machine (slotView too) and keeps the file open for the
+// records. A missing file does nothing; `started` tells whether playback began.
+std::string startMoviePlayback(Machine& machine, MovieFile& movie, const std::string& path,
+                               bool* started = nullptr);
+// Closes the movie being played and returns true; false when none plays. The caller ends
+// playback the way its program does (the desktop resets and shows the time played).
+bool closeMoviePlayback(Machine& machine, MovieFile& movie);
+
+// The hook of every recorded controller read: while recording the byte is appended, while
+// playing it is replaced by the next record. Once the records run out the reads keep the
+// live byte and `playbackEnded` asks the frame end to stop playback.
+void recordOrReplayPortValue(Machine& machine, MovieFile& movie, int32_t& value);
+
+// Frame end: the records of the frame reach the file. A write that failed ends the
+// recording (with its message) so that the file keeps only whole, ordered records.
+std::string flushMovie(Machine& machine, MovieFile& movie);
+
+// Cuts the movie being recorded back to `length` bytes and continues recording from there.
+// When the file cannot be cut or reopened the recording ends.
+std::string cutMovie(Machine& machine, MovieFile& movie, int64_t length);

@@ -1,0 +1,135 @@
+#include "features/save_states.h"
+
+#include "feature_test_support.h"
+#include "features/machine_snapshot.h"
+
+namespace {
+
+TEST(SaveStates, StateFileIsTheRecordWithLeadZeroAndTheRewindCounter) {
+  ScratchFolders scratch;
+  auto machine = createMachine();
+  machine->rewindCounter = 0x01020304;
+  machine->memory.systemRam[8192] = 0x99;
+  const std::string path = saveStatePath(scratch.folders, "Puzzle", 3);
+  EXPECT_EQ(path, scratch.folders.saveStates + "Puzzle.vs3");
+  ASSERT_EQ(saveState(*machine, path), "");
+  const std::vector<uint8_t> bytes = fileBytes(path);
+  ASSERT_EQ(bytes.size(), 90618u);
+  EXPECT_EQ(cellAt(bytes, 0), 0);
+  EXPECT_EQ(cellAt(bytes, 90614), 0x01020304);
+  EXPECT_EQ(bytes[4 + 8192], 0x99);
+  EXPECT_EQ(saveStatePath(scratch.folders, "", 10), scratch.folders.saveStates + ".vs10");
+
+  auto other = createMachine();
+  bool loaded = false;
+  ASSERT_EQ(loadState(*other, path, &loaded), "");
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(other->rewindCounter, 0x01020304);
+  EXPECT_EQ(other->memory.systemRam[8192], 0x99);
+}
+
+TEST(SaveStates, AnEmptySlotLoadsNothingAndSaysNothing) {
+  ScratchFolders scratch;
+  auto machine = createMachine();
+  ASSERT_EQ(saveState(*machine, saveStatePath(scratch.folders, "Puzzle", 0)), "");
+  machine->cpu.pc = 0x4321;
+  bool loaded = true;
+  EXPECT_EQ(loadState(*machine, saveStatePath(scratch.folders, "Puzzle", 1), &loaded), "");
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(machine->cpu.pc, 0x4321);
+}
+
+TEST(SaveStates, AShortStateIsRefusedNamingTheFileAndChangesNothing) {
+  ScratchFolders scratch;
+  const std::string path = saveStatePath(scratch.folders, "Puzzle", 2);
+  for (size_t size : {size_t{0}, size_t{4}, kSaveStateSize - 1}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(std::string(size, '\x11').data(), static_cast<std::streamsize>(size));
+    auto machine = createMachine();
+    machine->cpu.pc = 0x4321;
+    machine->rewindCounter = 6;
+    bool loaded = true;
+    const std::string error = loadState(*machine, path, &loaded);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(std::to_string(size) + " bytes"), std::string::npos) << error;
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(machine->cpu.pc, 0x4321);
+    EXPECT_EQ(machine->rewindCounter, 6);
+    EXPECT_EQ(machine->memory.systemRam[0], 0);
+  }
+}
+
+TEST(SaveStates, AStateThatCannotBeWrittenSaysWhereAndWhy) {
+  ScratchFolders scratch;
+  auto machine = createMachine();
+  fs::remove_all(scratch.root / "save states");
+  const std::string path = saveStatePath(scratch.folders, "Puzzle", 0);
+  const std::string error = saveState(*machine, path);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST(SaveStates, ASecondSaveReplacesTheSlotAndLeavesNoOtherFile) {
+  ScratchFolders scratch;
+  auto machine = createMachine();
+  const std::string path = saveStatePath(scratch.folders, "Puzzle", 4);
+  machine->rewindCounter = 1;
+  ASSERT_EQ(saveState(*machine, path), "");
+  machine->rewindCounter = 2;
+  ASSERT_EQ(saveState(*machine, path), "");
+  EXPECT_EQ(cellAt(fileBytes(path), 90614), 2);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(scratch.root / "save states"), fs::directory_iterator()),
+      1);
+}
+
+// A state taken mid-game and loaded later continues exactly as the game did then.
+TEST(SaveStates, LoadingAStateReplaysTheGameFromThere) {
+  for (const char* game : {"demo.sms", "demo.gg"}) {
+    ScratchFolders scratch;
+    const std::string path = saveStatePath(scratch.folders, "demo", 0);
+    ConsoleRun run(cartridge(game));
+    run.betweenFrames = [&run](int frame) { run.holdPad(frame > 40 && frame < 90 ? 0x09 : 0); };
+    run.run(60);
+    ASSERT_EQ(saveState(*run.machine, path), "");
+    run.run(60);
+    const std::vector<uint64_t> firstTime(run.hashes.end() - 60, run.hashes.end());
+    ASSERT_EQ(loadState(*run.machine, path), "");
+    run.frame = 60;  // the held buttons follow the frame count
+    run.run(60);
+    const std::vector<uint64_t> secondTime(run.hashes.end() - 60, run.hashes.end());
+    EXPECT_EQ(secondTime, firstTime) << game;
+  }
+}
+
+// Code running in slot 2 when the state was saved is what runs after loading it, whatever
+// bank the game had mapped there in the meantime.
+TEST(SaveStates, AStateRunsTheBankItWasSavedWith) {
+  ScratchFolders scratch;
+  std::vector<uint8_t> image(8 * kBankSize, 0x00);
+  // Bank 2 and bank 5 each start with "LD A,n; HALT", n naming the bank.
+  for (int bank : {2, 5}) {
+    const size_t at = static_cast<size_t>(bank) * kBankSize;
+    image[at] = 0x3E;
+    image[at + 1] = static_cast<uint8_t>(0x10 * bank);
+    image[at + 2] = 0x76;
+  }
+  const fs::path game = scratch.root / "banks.sms";
+  std::ofstream(game, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  const std::string path = saveStatePath(scratch.folders, "banks", 0);
+
+  ConsoleRun saving(game.string());
+  writeMemory(saving.machine->memory, 0xFFFF, 5);
+  saving.machine->cpu.pc = 0x8000;
+  ASSERT_EQ(saveState(*saving.machine, path), "");
+
+  ConsoleRun loading(game.string());
+  writeMemory(loading.machine->memory, 0xFFFF, 2);
+  ASSERT_EQ(loadState(*loading.machine, path), "");
+  loading.run(1);
+  EXPECT_EQ(loading.machine->cpu.a, 0x50);
+}
+
+}  // namespace
