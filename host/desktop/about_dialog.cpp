@@ -1,5 +1,6 @@
 #include "host/desktop/about_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +16,7 @@ constexpr int kGap = 6;
 constexpr int kButtonWidth = 80;
 }  // namespace
 
-AboutDialog::AboutDialog(const DesktopEdition& edition, QWidget* parent)
+AboutDialog::AboutDialog(const DesktopEdition& edition, const QString& filesFolder, QWidget* parent)
     : QDialog(parent), more_(new QPushButton("More", this)), text1_(new QPlainTextEdit(this)) {
   setObjectName("frmAbout");
   setWindowTitle("About");
@@ -66,7 +67,9 @@ AboutDialog::AboutDialog(const DesktopEdition& edition, QWidget* parent)
       "sound generator, in step with real time.\n\n"
       "Besides playing, it takes screenshots, controls the speed, switches the picture's "
       "layers, maps the keyboard and two joysticks onto the pads, and remembers recent "
-      "games.\n\nWritten by the Morvell team.");
+      "games.\n\nWritten by the Morvell team.\n\n"
+      "Save states, movies, rewinds, cheat lists and screenshots are kept in:\n" +
+      QDir::toNativeSeparators(filesFolder));
   text1_->setGeometry(kMargin, closedHeight + kMargin, innerWidth, 130);
   setFixedSize(kWidth, closedHeight);
 }

@@ -6,11 +6,12 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// frmAbout: the banner, version and build date; "More" opens the description below.
+// frmAbout: the banner, version and build date; "More" opens the description below, which
+// ends with the folder that holds the program's save states, screenshots and other files.
 class AboutDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit AboutDialog(const DesktopEdition& edition, QWidget* parent = nullptr);
+  AboutDialog(const DesktopEdition& edition, const QString& filesFolder, QWidget* parent = nullptr);
   QPushButton* moreButton() const { return more_; }
   QPlainTextEdit* description() const { return text1_; }
 

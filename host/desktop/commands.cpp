@@ -90,10 +90,12 @@ void toggleSound(DesktopApp& app) {
   }
 }
 
-void openChangelogCommand(DesktopApp& app) { openDocument(workingFolder(app, "\\changelog.txt")); }
+void openChangelogCommand(DesktopApp& app) { openDocument(shippedFile(app, "changelog.txt")); }
 
 void showAboutDialog(DesktopApp& app) {
-  if (!app.about) app.about = std::make_unique<AboutDialog>(app.edition);
+  if (!app.about) {
+    app.about = std::make_unique<AboutDialog>(app.edition, workingFolder(app, "\\folders\\"));
+  }
   app.about->show();
   centreOnMainWindow(app, app.about.get());
   app.about->raise();

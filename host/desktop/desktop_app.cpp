@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_app.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -74,7 +75,11 @@ QString windowCaption(const DesktopApp& app) {
 }
 
 QString workingFolder(const DesktopApp& app, const char* windowsRelative) {
-  return programPath(app.programFolder, windowsRelative);
+  return programPath(app.folders.data, windowsRelative);
+}
+
+QString shippedFile(const DesktopApp& app, const char* name) {
+  return app.folders.shipped + '/' + name;
 }
 
 QString commandLineGamePath(const QStringList& arguments) {
@@ -85,11 +90,16 @@ QString commandLineGamePath(const QStringList& arguments) {
 std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions options) {
   auto owned = std::make_unique<DesktopApp>(desktopEditionFor(options.edition), machine);
   DesktopApp& app = *owned;
-  app.programFolder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
+  const QString folder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
+  const QString name = options.programName.isEmpty()
+                           ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                           : options.programName;
   app.store = options.store.settings ? std::move(options.store) : openSettingsStore(productName());
   app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
   app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
   app.input.joysticks = options.joysticks;
+  // Before the features, which take their folders from it.
+  app.folders = settleProgramFolders(folder, name, productName(), workingFolderNames());
   app.seam.features = editionFeatures(app);
   for (DesktopFeature& feature : options.extraFeatures) app.seam.features.push_back(feature);
   app.input.callbackContext = &app;
@@ -113,11 +123,12 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
 
   loadSettings(app.store, app.settings, machine, app.input.bindings);
   colourTables();
-  createWorkingFolders(app.programFolder);
   sizeWindow(app, app.settings.zoomSetting);
   installHostHooks(app);
   startTimers(app);
   startFeatures(app);
+  app.idleInhibit.applicationName = productName();
+  app.idleInhibit.reason = QStringLiteral("A game is running");
   return owned;
 }
 
@@ -127,6 +138,11 @@ void startUp(DesktopApp& app, const QString& commandLine) {
   // Until the window manager has placed the window, its position is not yet known, and a
   // message about the game on the command line would be centred on the wrong place.
   waitUntilExposed(app.window.get());
+  const QString folderMessage = folderFailureMessage(app.folders);
+  if (!folderMessage.isEmpty() && app.dialogs.message) {
+    app.dialogs.message(app.window.get(), folderMessage, productName(), MessageIcon::Exclamation,
+                        MessageButtons::Ok);
+  }
   QString path = commandLine;
   path.remove(QLatin1Char('"'));
   if (!path.isEmpty()) loadGame(app, path);

@@ -14,8 +14,10 @@
 #include "host/desktop/host_settings.h"
 #include "host/desktop/main_menus.h"
 #include "host/input/input.h"
+#include "host/platform/data_folders.h"
 #include "host/platform/dialogs.h"
 #include "host/platform/display_modes.h"
+#include "host/platform/idle_inhibit.h"
 #include "host/platform/settings_store.h"
 #include "host/platform/sound_output.h"
 
@@ -29,6 +31,7 @@ class QTimer;
 struct DesktopOptions {
   Edition edition = Edition::Morvell321;
   QString programFolder;  // empty: the executable's folder
+  QString programName;    // names an installed program's share/ folder; empty: the executable's
   SettingsStore store;
   Dialogs dialogs;
   DisplayModes displayModes;
@@ -53,7 +56,8 @@ struct DesktopApp {
   DisplayModes displayModes;
   SoundOutput sound;
   FeatureSeam seam;
-  QString programFolder;
+  ProgramFolders folders;  // the program's, its shipped files' and its working folders' parent
+  IdleInhibit idleInhibit;
 
   std::vector<DisplayMode> resolutions;  // distinct modes in the order first met
   int screenWidthPixels = 0;             // the desktop at start-up, restored after full screen
@@ -91,5 +95,8 @@ void startUp(DesktopApp& app, const QString& commandLine);
 QString commandLineGamePath(const QStringList& arguments);
 
 QString windowCaption(const DesktopApp& app);
-// A folder under the program folder, written the way the working-folder table names it.
+// A working folder, written the way the working-folder table names it ("\folders\temporary\"),
+// under the program folder or, where that cannot hold them, the per-user data folder.
 QString workingFolder(const DesktopApp& app, const char* windowsRelative);
+// A file the program ships ("changelog.txt"): beside the program, or in its share/ folder.
+QString shippedFile(const DesktopApp& app, const char* name);

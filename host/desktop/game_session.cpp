@@ -104,6 +104,8 @@ void installHostHooks(DesktopApp& app) {
     // every millisecond) keeps the pause from spinning a core.
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);
+    // The desktop stays awake while a game plays, not while it is paused.
+    setIdleInhibited(appOf(context).idleInhibit, machine.running && !machine.paused);
   };
   hooks.presentFrame = [](void* context, Machine&) { presentFrame(appOf(context)); };
   hooks.pushFrameSound = [](void* context, Machine& machine) {
@@ -175,6 +177,7 @@ void unloadGame(DesktopApp& app) {
   app.game.gameName.clear();
   machine.isGameGear = 0;
   app.idlePictureVisible = true;
+  setIdleInhibited(app.idleInhibit, false);
   app.window->setWindowTitle(windowCaption(app));
   app.window->picScreen()->update();
   if (app.fullScreen) app.fullScreen->picScreen()->update();

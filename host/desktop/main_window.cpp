@@ -1,6 +1,8 @@
 #include "host/desktop/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenuBar>
@@ -9,6 +11,7 @@
 #include "core/machine.h"
 #include "host/desktop/commands.h"
 #include "host/desktop/desktop_app.h"
+#include "host/desktop/game_drop.h"
 #include "host/desktop/key_dispatch.h"
 #include "host/desktop/presentation.h"
 #include "host/input/key_codes.h"
@@ -71,6 +74,7 @@ MainWindow::MainWindow(DesktopApp& app) : app_(app), picScreen_(new PictureArea(
   setCentralWidget(picScreen_);
   buildMainMenus(app, menuBar());
   picScreen_->setFocus();
+  setAcceptDrops(true);
 }
 
 void MainWindow::setPictureSize(int width, int height) {
@@ -89,6 +93,28 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+// Refused drags show the desktop's no-drop cursor, as a disabled "&Load game..." would.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (acceptsGameDrop(app_, event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (acceptsGameDrop(app_, event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!acceptsGameDrop(app_, event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dropGame(app_, droppedGamePath(event->mimeData()));
 }
 
 FullScreenWindow::FullScreenWindow(DesktopApp& app)

@@ -23,7 +23,7 @@ class PictureArea : public QWidget {
   bool takesCharacters_;
 };
 
-// frmSMS
+// frmSMS; also takes games dropped onto it.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -34,6 +34,9 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   DesktopApp& app_;

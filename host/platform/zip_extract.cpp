@@ -57,6 +57,16 @@ CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* pass
     if (declared.size > zip_uint64_t(totalRoom)) return CopyOutcome::OverTotal;
   }
   zip_error_clear(archive);
+  // Opening an entry under a cipher libzip does not know (the "strong encryption" flag)
+  // fails and leaks what libzip had set up for it: such entries are refused unopened.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+      stat.encryption_method != ZIP_EM_NONE &&
+      !zip_encryption_method_supported(stat.encryption_method, 0)) {
+    errorText = libzipErrorText(ZIP_ER_ENCRNOTSUPP);
+    return CopyOutcome::Damaged;
+  }
   EntryFile entry(password ? zip_fopen_index_encrypted(archive, index, 0, password->constData())
                            : zip_fopen_index(archive, index, 0));
   if (!entry) {

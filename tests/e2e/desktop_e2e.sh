@@ -39,22 +39,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=du
 settings="$work/home/.config/Morvell/Morvell.ini"
 shots="$work/program/folders/screenshots"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-# wait_until <seconds> <command...>: polls until the command succeeds or time runs out.
-wait_until() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-window_titled() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window_titled "$1")" ]; }
+source "$(dirname "$0")/e2e_helpers.sh"
 running() { kill -0 "$pid" 2>/dev/null; }
 key() { timeout 5 xdotool key --clearmodifiers "$1" || fail "xdotool could not press $1"; }
 # shot <n>: presses F12 and waits for "demo (<n>).bmp".

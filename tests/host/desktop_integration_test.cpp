@@ -1,0 +1,179 @@
+// The program on a Linux desktop: games dropped onto the window, the per-user data folder,
+// and the idle inhibit while a game plays.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+
+#include "desktop_test_support.h"
+#include "fake_screen_saver.h"
+#include "host/desktop/about_dialog.h"
+#include "host/desktop/game_drop.h"
+#include "scoped_environment.h"
+
+namespace {
+
+std::unique_ptr<QMimeData> filesDropped(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
+
+// Drags the data over the window and lets go; true when the window took the drop.
+bool dropOnto(QWidget* window, const QMimeData* data) {
+  const QPoint middle = window->rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(middle, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted();
+}
+
+void touch(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+TEST(DesktopDrop, OnlyLocalGameFilesAreTaken) {
+  struct Case {
+    QList<QUrl> urls;
+    QString expected;
+  };
+  const Case cases[] = {
+      {{QUrl::fromLocalFile("/games/Puzzle.sms")}, "/games/Puzzle.sms"},
+      {{QUrl::fromLocalFile("/games/Puzzle.GG")}, "/games/Puzzle.GG"},
+      {{QUrl::fromLocalFile("/games/Puzzle.Zip")}, "/games/Puzzle.Zip"},
+      {{QUrl::fromLocalFile("/games/notes.txt"), QUrl::fromLocalFile("/games/b.gg")},
+       "/games/b.gg"},
+      {{QUrl::fromLocalFile("/games/notes.txt")}, ""},
+      {{QUrl::fromLocalFile("/games/sms")}, ""},
+      {{QUrl("https://example.org/Puzzle.sms")}, ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto data = filesDropped(c.urls);
+    EXPECT_EQ(droppedGamePath(data.get()), c.expected) << c.expected.toStdString();
+  }
+  EXPECT_EQ(droppedGamePath(nullptr), "");
+}
+
+TEST(DesktopDrop, DroppedGameLoadsLikeTheLoadCommandAndIsRefusedWhileOneRuns) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  app.window->show();
+  const QString demo = cartridgePath("demo.sms");
+  const auto game = filesDropped({QUrl::fromLocalFile(demo)});
+  const auto other = filesDropped({QUrl::fromLocalFile(cartridgePath("demo.gg"))});
+  const auto text = filesDropped({QUrl::fromLocalFile(rig.programFolder() + "/notes.txt")});
+
+  EXPECT_FALSE(dropOnto(app.window.get(), text.get()));
+  bool refusedWhileRunning = false;
+  GameDriver driver(app, [&](int pass) {
+    if (pass < 3) return true;
+    EXPECT_EQ(app.window->windowTitle(), "Morvell 3.2.1 - demo");
+    EXPECT_EQ(readRecentGames(app.store)[0], demo);  // the recent list had it first
+    refusedWhileRunning = !dropOnto(app.window.get(), other.get());
+    return false;
+  });
+  app.machine.noThrottle = -1;
+  ASSERT_TRUE(dropOnto(app.window.get(), game.get()));
+  EXPECT_FALSE(app.machine.running);  // loads once the drop has been answered
+  EXPECT_TRUE(QTest::qWaitFor([&] { return driver.stopped; }, 10000));
+  EXPECT_EQ(driver.passes, 3);
+  EXPECT_TRUE(refusedWhileRunning);
+  QTest::qWait(50);  // nothing was queued by the refused drop
+  EXPECT_FALSE(app.machine.running);
+  EXPECT_EQ(readRecentGames(app.store)[1], "");
+}
+
+// A program folder that cannot take the working folders: they go to the per-user folder.
+struct PerUserRig {
+  QTemporaryDir data;
+  ScopedEnvironment xdg{"XDG_DATA_HOME", data.path().toUtf8()};
+  DesktopRig rig{Edition::Morvell321, false};
+
+  PerUserRig() {
+    QDir().mkpath(rig.programFolder());
+    touch(rig.programFolder() + "/folders");
+  }
+  QString userFolder(const char* name) const { return data.path() + "/Morvell/folders/" + name; }
+};
+
+TEST(DesktopUserData, WorkingFilesGoToThePerUserFolderAndAboutSaysSo) {
+  PerUserRig per;
+  per.rig.start();
+  DesktopApp& app = *per.rig.app;
+  startUp(app, QString());
+  EXPECT_TRUE(per.rig.script.asked.empty());  // nothing to report: the user's folder served
+  EXPECT_TRUE(QFileInfo(per.userFolder("save states")).isDir());
+
+  QString shot;
+  playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 5) shot = saveScreenshot(app);
+    return pass < 5;
+  });
+  EXPECT_EQ(shot, per.userFolder("screenshots/demo (0).bmp"));
+  EXPECT_TRUE(QFileInfo(shot).isFile());
+
+  per.rig.menus().about->trigger();
+  const QString text = app.about->description()->toPlainText();
+  EXPECT_TRUE(text.contains(per.data.path() + "/Morvell/folders/")) << text.toStdString();
+}
+
+TEST(DesktopUserData, AboutNamesTheProgramFolderWhenItHoldsTheFiles) {
+  DesktopRig rig;
+  rig.menus().about->trigger();
+  const QString text = rig.app->about->description()->toPlainText();
+  EXPECT_TRUE(text.contains(rig.programFolder() + "/folders/")) << text.toStdString();
+}
+
+TEST(DesktopUserData, AFolderThatCannotBeCreatedGetsOneMessage) {
+  PerUserRig per;
+  touch(per.data.path() + "/Morvell");  // the per-user folder is blocked too
+  per.rig.start();
+  startUp(*per.rig.app, QString());
+  ASSERT_EQ(per.rig.script.asked.size(), 1u);
+  const DialogRequest& message = per.rig.script.asked[0];
+  EXPECT_EQ(message.kind, DialogKind::Message);
+  EXPECT_EQ(message.title, "Morvell");
+  EXPECT_TRUE(message.text.contains(per.data.path() + "/Morvell")) << message.text.toStdString();
+  // The program goes on; a screenshot that cannot be written says so as before.
+  EXPECT_TRUE(per.rig.app->window->isVisible());
+}
+
+TEST(DesktopIdleInhibit, HeldWhileAGamePlaysUnpaused) {
+  FakeScreenSaver fake(fakeScreenSaverName());
+  if (!fake.registered) GTEST_SKIP() << "no session bus";
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  app.idleInhibit.service = fake.service;
+  app.window->show();
+  int phase = 0;
+  bool pausedReleased = false;
+  playGame(app, cartridgePath("demo.sms"), [&](int) {
+    if (phase == 0 && app.idleInhibit.held) {
+      EXPECT_EQ(fake.active.size(), 1);
+      app.machine.paused = -1;
+      phase = 1;
+    } else if (phase == 1 && fake.active.isEmpty()) {
+      pausedReleased = !app.idleInhibit.held;
+      app.machine.paused = 0;
+      phase = 2;
+    } else if (phase == 2 && app.idleInhibit.held) {
+      return false;  // playing again holds it again; now unload
+    }
+    return true;
+  });
+  EXPECT_EQ(phase, 2);
+  EXPECT_TRUE(pausedReleased);
+  EXPECT_FALSE(app.idleInhibit.held);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.active.isEmpty(); }, 5000));
+  EXPECT_EQ(fake.inhibits, 2);
+}
+
+}  // namespace
