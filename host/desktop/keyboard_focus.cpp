@@ -8,12 +8,22 @@
 
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/input/input.h"
 
 namespace {
 
 bool isMenuOrDialog(QObject* object) {
   if (!object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow()) return false;
   return qobject_cast<QDialog*>(object) || qobject_cast<QMenu*>(object);
+}
+
+// The key-ups of keys held while the keyboard goes elsewhere never reach the picture, so
+// their pad buttons are let go now rather than staying pressed.
+void releaseKeysHeldInPicture(DesktopApp& app) {
+  for (size_t code = 1; code < app.keysDownInPicture.size(); ++code) {
+    if (app.keysDownInPicture.test(code)) handlePadKeyUp(app.input, static_cast<int>(code), 0);
+  }
+  app.keysDownInPicture.reset();
 }
 
 // A menu bar left in keyboard mode by Esc, or a closed dialog the window manager hands no
@@ -25,9 +35,10 @@ class KeyboardFocusWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationDeactivate) releaseKeysHeldInPicture(app_);
     if ((type == QEvent::Show || type == QEvent::Hide) && isMenuOrDialog(watched)) {
       if (type == QEvent::Show) {
-        app_.keysDownInPicture.reset();
+        releaseKeysHeldInPicture(app_);
       } else {
         // After the closing menu or dialog has finished its own key handling.
         QTimer::singleShot(0, this, [this] { returnKeyboardToPicture(app_); });

@@ -57,14 +57,19 @@ TEST(DesktopKeyboard, KeyUpRunsACommandOnlyAfterItsKeyDownReachedThePicture) {
 TEST(DesktopKeyboard, KeyDownsBeforeADialogOpenedNoLongerCount) {
   DesktopRig rig;
   DesktopApp& app = *rig.app;
+  Machine& m = *rig.machine;
   showActive(app);
   QWidget* picture = app.window->picScreen();
   sendKey(picture, QEvent::KeyPress, Qt::Key_Escape);
+  // A pad key held while a menu or dialog takes the keyboard: its key-up goes there.
+  sendKey(picture, QEvent::KeyPress, Qt::Key_Right);
+  EXPECT_EQ(m.controllers.portDcValue & 0x08, 0);
   {
     QDialog dialog(app.window.get());
     dialog.show();
     QCoreApplication::processEvents();
   }
+  EXPECT_EQ(m.controllers.portDcValue & 0x08, 0x08);
   sendKey(picture, QEvent::KeyRelease, Qt::Key_Escape);
   EXPECT_FALSE(app.fullScreenActive);
 }
