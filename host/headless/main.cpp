@@ -6,6 +6,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::cout << kRunnerUsage;
+    return 0;
+  }
   RunnerOptions options;
   if (const std::string error = parseRunnerArguments(arguments, options); !error.empty()) {
     std::cerr << "morvell-headless: " << error << "\n" << kRunnerUsage;
