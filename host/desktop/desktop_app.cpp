@@ -114,8 +114,14 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
   app.screenWidthPixels = desktop.width;
   app.screenHeightPixels = desktop.height;
   enumerateDisplayModes(app);
+  app.pictureHooks = desktopPictureHooks(app);
   app.window = std::make_unique<MainWindow>(app);
-  app.fullScreen = std::make_unique<FullScreenWindow>(app);
+  DesktopApp* a = &app;
+  app.fullScreen = std::make_unique<FullScreenWindow>(app.pictureHooks, productName(), [a] {
+    if (!a->fullScreenActive) return false;
+    toggleFullScreen(*a);
+    return true;
+  });
   watchKeyboardFocus(app);
   buildResolutionMenu(app);
   selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);

@@ -1,61 +1,28 @@
 #include "host/desktop/keyboard_focus.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QEvent>
-#include <QMenu>
-#include <QTimer>
-
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/frontend/keyboard_watch.h"
 
 namespace {
-
-bool isMenuOrDialog(QObject* object) {
-  if (!object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow()) return false;
-  return qobject_cast<QDialog*>(object) || qobject_cast<QMenu*>(object);
+QWidget* homeWindow(DesktopApp& app) {
+  return app.fullScreenActive ? static_cast<QWidget*>(app.fullScreen.get())
+                              : static_cast<QWidget*>(app.window.get());
 }
-
-// A menu bar left in keyboard mode by Esc, or a closed dialog the window manager hands no
-// successor, would otherwise keep the game's keys from the picture area.
-class KeyboardFocusWatch : public QObject {
- public:
-  KeyboardFocusWatch(DesktopApp& app, QObject* owner) : QObject(owner), app_(app) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && isMenuOrDialog(watched)) {
-      if (type == QEvent::Show) {
-        app_.keysDownInPicture.reset();
-      } else {
-        // After the closing menu or dialog has finished its own key handling.
-        QTimer::singleShot(0, this, [this] { returnKeyboardToPicture(app_); });
-      }
-    }
-    return false;
-  }
-
- private:
-  DesktopApp& app_;
-};
-
+QWidget* homePicture(DesktopApp& app) {
+  return app.fullScreenActive ? app.fullScreen->picScreen() : app.window->picScreen();
+}
 }  // namespace
 
 void watchKeyboardFocus(DesktopApp& app) {
   // Owned by the main window, so a test's second program does not inherit the first's.
-  qApp->installEventFilter(new KeyboardFocusWatch(app, app.window.get()));
+  DesktopApp* a = &app;
+  watchKeyboardHome(app.window.get(),
+                    KeyboardHome{[a] { return homeWindow(*a); }, [a] { return homePicture(*a); },
+                                 &app.keysDownInPicture});
 }
 
 void returnKeyboardToPicture(DesktopApp& app) {
-  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
-  QWidget* home = app.fullScreenActive ? static_cast<QWidget*>(app.fullScreen.get())
-                                       : static_cast<QWidget*>(app.window.get());
-  if (!home || !home->isVisible()) return;
-  const QWidget* active = QApplication::activeWindow();
-  if (active && active != home && active->isVisible()) return;
-  PictureArea* picture =
-      app.fullScreenActive ? app.fullScreen->picScreen() : app.window->picScreen();
-  home->activateWindow();
-  picture->setFocus(Qt::OtherFocusReason);
+  if (!app.window || !app.fullScreen) return;
+  returnKeyboardTo(homeWindow(app), homePicture(app));
 }

@@ -41,12 +41,6 @@ int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown) {
   return z;
 }
 
-int fullScreenZoom(int clientHeight) {
-  int z = 0;
-  while (192 * (z + 1) <= clientHeight) ++z;
-  return z;
-}
-
 int logicalLength(int devicePixels, double devicePixelRatio) {
   if (!(devicePixelRatio > 0.0)) return devicePixels;
   // A hair of tolerance: 1620 device pixels at 1.5 are 1080 units, not 1079.
