@@ -55,17 +55,6 @@ void startTimers(DesktopApp& app) {
   app.timers[4]->start();
 }
 
-DisplayMode desktopSize(DesktopApp& app) {
-  DisplayMode mode;
-  if (app.displayModes.currentMode) mode = app.displayModes.currentMode();
-  if (mode.width <= 0 || mode.height <= 0) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      mode = DisplayMode{screen->size().width(), screen->size().height()};
-    }
-  }
-  return mode;
-}
-
 }  // namespace
 
 QString windowCaption(const DesktopApp& app) {
@@ -110,7 +99,7 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
                           kScreenHeight, kScreenWidth * 4, QImage::Format_RGB32);
   app.idlePicture = makeIdlePicture();
 
-  const DisplayMode desktop = desktopSize(app);
+  const DisplayMode desktop = desktopDisplayMode(app.displayModes);
   app.screenWidthPixels = desktop.width;
   app.screenHeightPixels = desktop.height;
   enumerateDisplayModes(app);

@@ -24,24 +24,6 @@ void showError(DesktopApp& app, const QString& text) {
   }
 }
 
-// Extracts the archive into the temporary folder and picks the game named like it. Returns
-// false, having said why, when the load has to be abandoned.
-bool extractArchive(DesktopApp& app, QString& path) {
-  const ZipPasswordRequest askPassword = [&app](const QString&) {
-    return app.dialogs.input
-               ? app.dialogs.input(app.window.get(), zipPasswordPrompt, productName(), QString())
-               : QString();
-  };
-  const ArchiveGame archive =
-      extractArchiveGame(path, workingFolder(app, "\\folders\\temporary\\"), askPassword);
-  if (!archive.ok) {
-    showError(app, archive.message);
-    return false;
-  }
-  path = archive.path;
-  return true;
-}
-
 }  // namespace
 
 bool gameRuns(const DesktopApp& app) { return app.machine.running != 0; }
@@ -92,7 +74,11 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
   }
   machine.rewindCounter = 0;
   QString path = chosenPath;
-  if (path.right(3).toLower() == QLatin1String("zip") && !extractArchive(app, path)) return;
+  if (path.right(3).toLower() == QLatin1String("zip") &&
+      !openArchiveGame(path, workingFolder(app, "\\folders\\temporary\\"), app.dialogs,
+                       app.window.get(), productName())) {
+    return;
+  }
   GameFile game;
   const std::string error = prepareGame(machine, path.toStdString(), game);
   if (!error.empty()) {

@@ -52,15 +52,7 @@ MainWindow::MainWindow(DesktopApp& app)
   setAcceptDrops(true);
 }
 
-void MainWindow::setPictureSize(int width, int height) {
-  QMenuBar* bar = menuBar();
-  int barHeight = 0;
-  if (!bar->isNativeMenuBar()) {
-    barHeight = bar->heightForWidth(width);
-    if (barHeight < 0) barHeight = bar->sizeHint().height();
-  }
-  resize(width, height + barHeight);
-}
+void MainWindow::setPictureSize(int width, int height) { sizeForPicture(*this, width, height); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeRequest(app_)) {

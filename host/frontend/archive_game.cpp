@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/cartridge.h"
+#include "host/platform/dialogs.h"
 
 namespace {
 
@@ -65,4 +66,20 @@ ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folder
                        .arg(archiveName, result.skipped.join(", ")));
   }
   return ArchiveGame{true, game.isEmpty() ? archivePath : game, QString()};
+}
+
+bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialogs, QWidget* parent,
+                     const QString& title) {
+  const ZipPasswordRequest askPassword = [&](const QString&) {
+    return dialogs.input ? dialogs.input(parent, zipPasswordPrompt, title, QString()) : QString();
+  };
+  const ArchiveGame archive = extractArchiveGame(path, folder, askPassword);
+  if (!archive.ok) {
+    if (dialogs.message) {
+      dialogs.message(parent, archive.message, title, MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    return false;
+  }
+  path = archive.path;
+  return true;
 }

@@ -1,8 +1,12 @@
 #include "host/frontend/picture_area.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 
 #include "host/input/key_codes.h"
 
@@ -85,8 +89,30 @@ void FullScreenWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+void enterFullScreen(FullScreenWindow& window, QWidget* from) {
+  QApplication::setOverrideCursor(Qt::BlankCursor);
+  // Whether or not the mode changed, the window covers the screen as it now is. The
+  // geometry is set as well for desktops without a window manager to honour the request.
+  if (const QScreen* screen = from->screen()) window.setGeometry(screen->geometry());
+  window.showFullScreen();
+  window.placePicture();
+  window.raise();
+  window.activateWindow();
+  window.picScreen()->setFocus();
+}
+
 int fullScreenZoom(int clientHeight) {
   int z = 0;
   while (192 * (z + 1) <= clientHeight) ++z;
   return z;
+}
+
+void sizeForPicture(QMainWindow& window, int width, int height) {
+  QMenuBar* bar = window.menuBar();
+  int barHeight = 0;
+  if (!bar->isNativeMenuBar()) {
+    barHeight = bar->heightForWidth(width);
+    if (barHeight < 0) barHeight = bar->sizeHint().height();
+  }
+  window.resize(width, height + barHeight);
 }

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <functional>
 
+class QMainWindow;
 class QPainter;
 
 // What a program gives its picture areas: how to paint, and where their keys go. Key codes
@@ -59,5 +60,13 @@ class FullScreenWindow : public QWidget {
   std::function<bool()> leave_;
 };
 
+// Shows the full-screen window over the screen `from` is on, with the pointer hidden and the
+// keyboard on its picture area.
+void enterFullScreen(FullScreenWindow& window, QWidget* from);
+
 // Zoom that fits a full-screen picture into a client of that height.
 int fullScreenZoom(int clientHeight);
+
+// Sizes a main window so that its central picture area is exactly this big, below its menu
+// bar.
+void sizeForPicture(QMainWindow& window, int width, int height);
