@@ -1,7 +1,6 @@
 #include "editions/brannock_plus/full_screen_config_dialog.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 
@@ -20,7 +19,8 @@ void storeSize(const QLineEdit* box, int& size) {
 }  // namespace
 
 void runFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings) {
-  QDialog dialog(parent);
+  // Closes on Esc's release, so the release does not reach the main window (full screen).
+  ModelessDialog dialog(parent);
   dialog.setObjectName("frmFullScreenConfig");
   dialog.setWindowTitle("full screen");
   auto* width = new QLineEdit(QString::number(settings.fullScreenWidth), &dialog);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -106,7 +105,8 @@ QGroupBox* gamepadFrame(PlayerWidgets& pw, int player) {
 
 void runInputConfigDialog(QWidget* parent, BrannockSettings& settings,
                           SettingsStore& positionStore) {
-  QDialog dialog(parent);
+  // Closes on Esc's release, so the release does not reach the main window (full screen).
+  ModelessDialog dialog(parent);
   dialog.setObjectName("frmConfigureInput");
   dialog.setWindowTitle("configure input");
   PlayerWidgets widgets[2];

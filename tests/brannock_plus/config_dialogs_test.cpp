@@ -88,6 +88,24 @@ TEST(FullScreenConfigDialog, ATextThatIsNoSensibleSizeKeepsTheOldOne) {
   }
 }
 
+// Esc closes on its release: closed on the press, the release would reach the main window,
+// where Esc toggles full screen.
+TEST(FullScreenConfigDialog, EscClosesOnItsRelease) {
+  BrannockSettings settings;
+  bool openAfterPress = false;
+  QTimer::singleShot(0, [&openAfterPress] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    QLineEdit* width = dialog->findChild<QLineEdit*>("Text1");
+    width->setText("1024");
+    QTest::keyPress(width, Qt::Key_Escape);
+    openAfterPress = dialog->isVisible();
+    QTest::keyRelease(dialog, Qt::Key_Escape);
+  });
+  runFullScreenConfigDialog(nullptr, settings);
+  EXPECT_TRUE(openAfterPress);
+  EXPECT_EQ(settings.fullScreenWidth, 1024);
+}
+
 struct PositionStore {
   QTemporaryDir dir;
   SettingsStore store = openSettingsStoreAt(dir.filePath("Fenwick.ini"));
