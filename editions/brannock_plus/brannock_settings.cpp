@@ -1,7 +1,5 @@
 #include "editions/brannock_plus/brannock_settings.h"
 
-#include <climits>
-
 #include "host/platform/settings_store.h"
 
 namespace {
@@ -9,60 +7,43 @@ namespace {
 const QString kVideo = QStringLiteral("video");
 const QString kPlayerSections[2] = {QStringLiteral("input1"), QStringLiteral("input2")};
 
-// A whole number of the field's range, or the key's default for anything else.
-int readInRange(SettingsStore& store, const QString& section, const QString& key, int defaultValue,
-                int lowest, int highest) {
-  const int value = readIntSetting(store, section, key, defaultValue);
-  return value < lowest || value > highest ? defaultValue : value;
-}
-
-// Key codes are 16-bit and no key reports a negative one.
-int32_t readKey(SettingsStore& store, const QString& section, const QString& key,
-                int32_t defaultValue) {
-  return readInRange(store, section, key, defaultValue, 0, 32767);
-}
-
-// A negative mask would set the top bit and so match buttons nobody chose.
-int32_t readMask(SettingsStore& store, const QString& section, const QString& key,
-                 int32_t defaultValue) {
-  return readInRange(store, section, key, defaultValue, 0, INT_MAX);
-}
-
 }  // namespace
 
 BrannockSettings readBrannockSettings(SettingsStore& store) {
   const BrannockSettings d;
   BrannockSettings s;
-  s.zoom = readInRange(store, kVideo, "zoomsize", d.zoom, 1, 4);
+  s.zoom = readIntSettingInRange(store, kVideo, "zoomsize", d.zoom, 1, 4);
   // A size the display could never take is as good as none.
-  s.fullScreenWidth = readInRange(store, kVideo, "fullscreenwidth", d.fullScreenWidth, 1, 32767);
-  s.fullScreenHeight = readInRange(store, kVideo, "fullscreenheight", d.fullScreenHeight, 1, 32767);
+  s.fullScreenWidth =
+      readIntSettingInRange(store, kVideo, "fullscreenwidth", d.fullScreenWidth, 1, 32767);
+  s.fullScreenHeight =
+      readIntSettingInRange(store, kVideo, "fullscreenheight", d.fullScreenHeight, 1, 32767);
   s.fullScreenOnRom = readBoolSetting(store, kVideo, "fullscreenonrom", d.fullScreenOnRom);
   s.changeResolution = readBoolSetting(store, kVideo, "screenresolutionchange", d.changeResolution);
-  s.backgroundColour = readInRange(store, kVideo, "bgcolor", d.backgroundColour, 0, 15);
+  s.backgroundColour = readIntSettingInRange(store, kVideo, "bgcolor", d.backgroundColour, 0, 15);
   s.gameGearBorder = readBoolSetting(store, kVideo, "gamegearborder", d.gameGearBorder);
   s.limitSprites = readBoolSetting(store, kVideo, "limitsprites", d.limitSprites);
   for (int player = 0; player < 2; ++player) {
     const QString& section = kPlayerSections[player];
     const BrannockPlayerSettings& dp = d.players[player];
     BrannockPlayerSettings& p = s.players[player];
-    p.upKey = readKey(store, section, "up", dp.upKey);
-    p.downKey = readKey(store, section, "down", dp.downKey);
-    p.leftKey = readKey(store, section, "left", dp.leftKey);
-    p.rightKey = readKey(store, section, "right", dp.rightKey);
-    p.button1Key = readKey(store, section, "1", dp.button1Key);
-    p.button2Key = readKey(store, section, "2", dp.button2Key);
+    p.upKey = readKeyCodeSetting(store, section, "up", dp.upKey);
+    p.downKey = readKeyCodeSetting(store, section, "down", dp.downKey);
+    p.leftKey = readKeyCodeSetting(store, section, "left", dp.leftKey);
+    p.rightKey = readKeyCodeSetting(store, section, "right", dp.rightKey);
+    p.button1Key = readKeyCodeSetting(store, section, "1", dp.button1Key);
+    p.button2Key = readKeyCodeSetting(store, section, "2", dp.button2Key);
     p.useGamepad = readBoolSetting(store, section, "usegamepad", dp.useGamepad);
     // Any number: a joystick that is not there simply reads nothing.
     p.whichGamepad = readIntSetting(store, section, "whichgamepad", dp.whichGamepad);
-    p.j1Mask = readMask(store, section, "j1", dp.j1Mask);
-    p.j2Mask = readMask(store, section, "j2", dp.j2Mask);
+    p.j1Mask = readButtonMaskSetting(store, section, "j1", dp.j1Mask);
+    p.j2Mask = readButtonMaskSetting(store, section, "j2", dp.j2Mask);
   }
   const QString& first = kPlayerSections[0];
-  s.ggStartKey = readKey(store, first, "ggstart", d.ggStartKey);
-  s.jggStartMask = readMask(store, first, "jggstart", d.jggStartMask);
-  s.pauseKey = readKey(store, first, "pause", d.pauseKey);
-  s.pauseMask = readMask(store, first, "jggstart", d.pauseMask);
+  s.ggStartKey = readKeyCodeSetting(store, first, "ggstart", d.ggStartKey);
+  s.jggStartMask = readButtonMaskSetting(store, first, "jggstart", d.jggStartMask);
+  s.pauseKey = readKeyCodeSetting(store, first, "pause", d.pauseKey);
+  s.pauseMask = readButtonMaskSetting(store, first, "jggstart", d.pauseMask);
   return s;
 }
 
