@@ -113,6 +113,9 @@ std::unique_ptr<BrannockApp> createBrannockApp(Machine& machine, BrannockOptions
                            : options.programName;
   app.store = options.store.settings ? std::move(options.store)
                                      : openSettingsStore(kBrannockSettingsApplication);
+  app.inputDialogStore = options.inputDialogStore.settings
+                             ? std::move(options.inputDialogStore)
+                             : openSettingsStore(kInputDialogPositionApplication);
   app.dialogs = options.dialogs.message ? options.dialogs : qtDialogs();
   app.displayModes = options.displayModes.listModes || options.displayModes.currentMode
                          ? options.displayModes

@@ -31,7 +31,8 @@ struct BrannockOptions {
   QString programFolder;  // empty: the executable's folder
   QString programName;    // names an installed program's share/ folder; empty: the executable's
   SettingsStore store;    // empty: the per-user store of application "Halberd"
-  Dialogs dialogs;        // empty: Qt's
+  SettingsStore inputDialogStore;  // empty: the per-user store of application "Fenwick"
+  Dialogs dialogs;                 // empty: Qt's
   DisplayModes displayModes;
   JoystickSource joysticks;
 };
@@ -74,6 +75,7 @@ struct BrannockApp {
   Machine& machine;
   BrannockSettings settings;
   SettingsStore store;
+  SettingsStore inputDialogStore;  // where the input dialog leaves its position
   Dialogs dialogs;
   DisplayModes displayModes;
   JoystickSource joysticks;

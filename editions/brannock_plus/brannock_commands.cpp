@@ -9,6 +9,8 @@
 #include "editions/brannock_plus/brannock_app.h"
 #include "editions/brannock_plus/brannock_files.h"
 #include "editions/brannock_plus/brannock_window.h"
+#include "editions/brannock_plus/full_screen_config_dialog.h"
+#include "editions/brannock_plus/input_config_dialog.h"
 #include "editions/brannock_plus/pad_keys.h"
 #include "features/save_states.h"
 #include "host/frontend/menu_entries.h"
@@ -97,7 +99,9 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   QMenu* fullScreen = addSubmenu(video, "full screen", "mnuFullScreen");
   m.fullScreenToggle = addCommand(fullScreen, "toggle\tesc", "mnuFullScreenToggle",
                                   [&app] { toggleFullScreenCommand(app); });
-  m.fullScreenConfigure = addCommand(fullScreen, "configure...", "mnuFullScreenConfigure", [] {});
+  m.fullScreenConfigure = addCommand(fullScreen, "configure...", "mnuFullScreenConfigure", [&app] {
+    runFullScreenConfigDialog(app.window.get(), app.settings);
+  });
   QMenu* size = addSubmenu(video, "display size", "mnuDisplaySize");
   for (int z = 1; z <= 4; ++z) {
     m.zoom[z - 1] = addCommand(
@@ -125,7 +129,9 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   m.saveScreenshot = addCommand(video, "save screenshot\tf9", "mnuSaveScreenshot",
                                 [&app] { saveScreenshotCommand(app); });
   QMenu* input = addSubmenu(vm, "input", "mnuInput");
-  m.inputConfigure = addCommand(input, "configure...", "mnuInputConfigure", [] {});
+  m.inputConfigure = addCommand(input, "configure...", "mnuInputConfigure", [&app] {
+    runInputConfigDialog(app.window.get(), app.settings, app.inputDialogStore);
+  });
   m.memoryEditor = addCommand(vm, "memory editor...", "mnuMemoryEditor",
                               [&app] { openMemoryEditor(*app.memoryTools); });
 }

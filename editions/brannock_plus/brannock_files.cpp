@@ -17,7 +17,3 @@ QString stateFilePath(const QString& folder, const QString& gameName, int slot) 
 QString movieFilePath(const QString& folder, const QString& gameName, int slot) {
   return inFolder(folder, QStringLiteral("%1.om%2").arg(gameName).arg(slot));
 }
-
-QString bookmarkFilePath(const QString& folder, const QString& gameName) {
-  return inFolder(folder, gameName + ".obm");
-}
