@@ -145,7 +145,12 @@ std::unique_ptr<BrannockApp> createBrannockApp(Machine& machine, BrannockOptions
   MemoryToolsHooks toolHooks;
   toolHooks.saveState = [a] { saveStateCommand(*a); };
   toolHooks.loadState = [a] { loadStateCommand(*a); };
-  app.memoryTools = createMemoryTools(machine, toolHooks, app.window.get());
+  toolHooks.dialogs = app.dialogs;
+  toolHooks.bookmarksChanged = [a](const std::vector<std::string>& entries) {
+    writeGameBookmarks(*a, entries);
+  };
+  app.memoryTools = createMemoryTools(machine, toolHooks, app.window.get(),
+                                      MemoryToolsOptions{.bookmarks = true});
 
   app.joystickTimer = new QTimer(app.window.get());
   app.joystickTimer->setObjectName("Timer1");

@@ -6,6 +6,7 @@
 
 #include "core/frame_loop.h"
 #include "core/machine.h"
+#include "editions/brannock_plus/bookmarks.h"
 #include "editions/brannock_plus/brannock_app.h"
 #include "editions/brannock_plus/brannock_files.h"
 #include "editions/brannock_plus/brannock_window.h"
@@ -132,8 +133,8 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   m.inputConfigure = addCommand(input, "configure...", "mnuInputConfigure", [&app] {
     runInputConfigDialog(app.window.get(), app.settings, app.inputDialogStore);
   });
-  m.memoryEditor = addCommand(vm, "memory editor...", "mnuMemoryEditor",
-                              [&app] { openMemoryEditor(*app.memoryTools); });
+  m.memoryEditor =
+      addCommand(vm, "memory editor...", "mnuMemoryEditor", [&app] { memoryEditorCommand(app); });
 }
 
 }  // namespace
@@ -358,5 +359,27 @@ bool runBrannockCommandKey(BrannockApp& app, int code, int shift) {
   return true;
 }
 
-void readGameBookmarks(BrannockApp&) {}
-void clearGameBookmarks(BrannockApp&) {}
+namespace {
+std::string gameBookmarkFile(const BrannockApp& app) {
+  return bookmarkFilePath(brannockFolder(app, "bookmarks").toStdString(), app.game.gameName);
+}
+}  // namespace
+
+void readGameBookmarks(BrannockApp& app) {
+  if (app.game.gameName.empty()) return;
+  // The file replaces the list rather than adding to it: reading it again each time the
+  // editor opens would otherwise double every entry, and the next write would keep them.
+  setBookmarks(*app.memoryTools, readBookmarkFile(gameBookmarkFile(app)));
+}
+
+void writeGameBookmarks(BrannockApp& app, const std::vector<std::string>& entries) {
+  if (app.game.gameName.empty()) return;
+  writeBookmarkFile(gameBookmarkFile(app), entries);  // failures leave the list as it is
+}
+
+void clearGameBookmarks(BrannockApp& app) { setBookmarks(*app.memoryTools, {}); }
+
+void memoryEditorCommand(BrannockApp& app) {
+  readGameBookmarks(app);
+  openMemoryEditor(*app.memoryTools);
+}

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <string>
+#include <vector>
 
 struct BrannockApp;
 class QMenuBar;
@@ -29,9 +31,13 @@ QString saveScreenshotCommand(BrannockApp& app);
 void aboutCommand(BrannockApp& app);
 QString aboutText();
 
-// The game's bookmarks: read from its file when it is loaded, emptied when it is closed.
+// The game's bookmarks, the memory editor's list: read from the game's file when the game is
+// loaded and when the editor opens, written back on every change, emptied when the game is
+// closed. Without a game nothing is read or written.
 void readGameBookmarks(BrannockApp& app);
+void writeGameBookmarks(BrannockApp& app, const std::vector<std::string>& entries);
 void clearGameBookmarks(BrannockApp& app);
+void memoryEditorCommand(BrannockApp& app);
 
 // Frame end: the movie's records reach the disk, a movie that ran out stops.
 void movieFrameEnd(BrannockApp& app);

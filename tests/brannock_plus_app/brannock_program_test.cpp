@@ -6,6 +6,7 @@
 
 #include "brannock_app_rig.h"
 #include "features/machine_snapshot.h"
+#include "tools/memory_tools.h"
 
 namespace {
 
@@ -90,22 +91,35 @@ TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
   EXPECT_TRUE(rig.script.asked.empty()) << rig.script.asked[0].text.toStdString();
 }
 
-TEST(BrannockFiles, CloseRomEmptiesTemporaryAndKeepsTheGame) {
+TEST(BrannockFiles, CloseRomEmptiesTemporaryAndBookmarksButKeepsTheirFiles) {
   BrannockRig rig;
   BrannockApp& app = rig.start();
   const QString game = rig.gameCopy("demo.sms", "Demo.sms");
   QFile leftover(rig.folder("temporary") + "/left.sms");
   ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
   leftover.close();
+  const QString bookmarkFile = rig.folder("bookmarks") + "/Demo.obm";
+  QFile file(bookmarkFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("$C000 - hp$COMMA$ lives\r\n");
+  file.close();
+  const std::vector<std::string> expected = {"$C000 - hp, lives"};
   rig.play(game, [&](int pass) {
     if (pass < 3) return true;
+    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "read when the game loads";
+    app.menus.memoryEditor->trigger();
+    app.menus.memoryEditor->trigger();
+    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "opening the editor adds none";
     runBrannockCommandKey(app, kBackspace, 1);  // shift+bkspc
     return true;
   });
   EXPECT_FALSE(app.machine.running);
   EXPECT_TRUE(app.game.gameName.empty());
+  EXPECT_TRUE(bookmarkEntries(*app.memoryTools).empty());
   EXPECT_TRUE(QDir(rig.folder("temporary")).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(QFile::exists(game));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("$C000 - hp$COMMA$ lives\r\n"));
 }
 
 TEST(BrannockKeys, CommandKeysActOnlyWhenTheirRuleAllows) {
