@@ -24,7 +24,8 @@ void closeFile(MovieFile& movie) {
 }
 
 // Opens the file for appending and takes its length; the movie is recording afterwards.
-std::string openForRecords(Machine& machine, MovieFile& movie, const std::string& path) {
+std::string openForRecords(Machine& machine, MovieFile& movie, const std::string& path,
+                           size_t headerSize) {
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) return cannotWriteMessage(path, systemReason());
   if (std::fseek(file, 0, SEEK_END) != 0) {
@@ -34,6 +35,7 @@ std::string openForRecords(Machine& machine, MovieFile& movie, const std::string
   }
   movie.file = file;
   movie.path = path;
+  movie.headerSize = headerSize;
   movie.length = std::ftell(file);
   movie.unflushed = false;
   movie.writeError.clear();
@@ -43,26 +45,29 @@ std::string openForRecords(Machine& machine, MovieFile& movie, const std::string
 
 }  // namespace
 
-std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path) {
+std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path,
+                                SnapshotForm form) {
   if (machine.movieRecording || machine.moviePlaying) return {};
-  std::vector<uint8_t> header(kMovieHeaderSize);
-  writeSnapshot(machine, SnapshotForm::MovieHeader, {0, 0}, header.data());
+  std::vector<uint8_t> header(snapshotSize(form));
+  writeSnapshot(machine, form, {0, 0}, header.data());
   // The new header replaces the slot's old movie in one step, so a failure keeps the old one.
   if (std::string error = writeRecordFile(path, header.data(), header.size()); !error.empty()) {
     return error;
   }
-  return openForRecords(machine, movie, path);
+  return openForRecords(machine, movie, path, header.size());
 }
 
-std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path) {
+std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path,
+                                 SnapshotForm form) {
   if (machine.movieRecording || machine.moviePlaying || !pathExists(path)) return {};
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return cannotReadMessage(path, systemReason());
   // Records after a damaged header would make a movie that can never be played.
-  if (static_cast<size_t>(info.st_size) < kMovieHeaderSize) {
-    return damagedFileMessage(path, static_cast<size_t>(info.st_size), kMovieHeaderSize);
+  const size_t headerSize = snapshotSize(form);
+  if (static_cast<size_t>(info.st_size) < headerSize) {
+    return damagedFileMessage(path, static_cast<size_t>(info.st_size), headerSize);
   }
-  return openForRecords(machine, movie, path);
+  return openForRecords(machine, movie, path, headerSize);
 }
 
 std::string stopMovieRecording(Machine& machine, MovieFile& movie) {
@@ -79,12 +84,12 @@ std::string stopMovieRecording(Machine& machine, MovieFile& movie) {
 }
 
 std::string startMoviePlayback(Machine& machine, MovieFile& movie, const std::string& path,
-                               bool* started) {
+                               bool* started, SnapshotForm form) {
   if (started) *started = false;
   if (machine.movieRecording || machine.moviePlaying || !pathExists(path)) return {};
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return cannotReadMessage(path, systemReason());
-  std::vector<uint8_t> header(kMovieHeaderSize);
+  std::vector<uint8_t> header(snapshotSize(form));
   const size_t got = std::fread(header.data(), 1, header.size(), file);
   if (std::ferror(file)) {
     const std::string reason = systemReason();
@@ -97,11 +102,12 @@ std::string startMoviePlayback(Machine& machine, MovieFile& movie, const std::st
   }
   std::fseek(file, 0, SEEK_END);
   const int64_t length = std::ftell(file);
-  std::fseek(file, static_cast<long>(kMovieHeaderSize), SEEK_SET);
-  readSnapshot(machine, SnapshotForm::MovieHeader, header.data());  // rewindCounter kept
+  std::fseek(file, static_cast<long>(header.size()), SEEK_SET);
+  readSnapshot(machine, form, header.data());  // rewindCounter kept
   movie.file = file;
   movie.path = path;
-  movie.bytesLeft = length - static_cast<int64_t>(kMovieHeaderSize);
+  movie.headerSize = header.size();
+  movie.bytesLeft = length - static_cast<int64_t>(header.size());
   movie.playbackEnded = false;
   machine.moviePlaying = -1;
   machine.paused = 0;
@@ -160,7 +166,7 @@ std::string cutMovie(Machine& machine, MovieFile& movie, int64_t length) {
   std::fclose(movie.file);
   movie.file = nullptr;
   std::string error = truncateFile(movie.path, length);
-  if (error.empty()) error = openForRecords(machine, movie, movie.path);
+  if (error.empty()) error = openForRecords(machine, movie, movie.path, movie.headerSize);
   if (error.empty()) return {};
   // A movie that keeps records from after the snapshot would no longer match the game.
   machine.movieRecording = 0;

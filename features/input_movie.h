@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "features/machine_snapshot.h"
+
 struct Machine;
 
 // An input movie: a movie-form snapshot of the machine, then one 4-byte little-endian record
@@ -11,6 +13,7 @@ struct Machine;
 struct MovieFile {
   std::FILE* file = nullptr;
   std::string path;
+  size_t headerSize = kMovieHeaderSize;  // of the form the open movie was started with
   int64_t length = 0;          // recording: bytes in the file, the records not yet flushed too
   int64_t bytesLeft = 0;       // playing: bytes after the last record read
   bool playbackEnded = false;  // playing: the last record has been read
@@ -21,21 +24,25 @@ struct MovieFile {
 constexpr size_t kMovieRecordSize = 4;
 
 // All return an empty text on success, else the message for the user, and then leave the
-// machine, the movie and the files as they were.
+// machine, the movie and the files as they were. `form` is the header's form: MovieHeader,
+// or BareMovieHeader for Brannock+.
 
 // Writes a new movie's header from the machine (replacing the slot's file) and keeps it
 // open for records.
-std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path);
+std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path,
+                                SnapshotForm form = SnapshotForm::MovieHeader);
 // Opens an existing movie at its end so that records follow the ones it holds; the header
 // is not changed. A missing file does nothing.
-std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path);
+std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::string& path,
+                                 SnapshotForm form = SnapshotForm::MovieHeader);
 // Closes the movie being recorded; nothing when none is.
 std::string stopMovieRecording(Machine& machine, MovieFile& movie);
 
 // Loads the movie's header into the machine (slotView too) and keeps the file open for the
 // records. A missing file does nothing; `started` tells whether playback began.
 std::string startMoviePlayback(Machine& machine, MovieFile& movie, const std::string& path,
-                               bool* started = nullptr);
+                               bool* started = nullptr,
+                               SnapshotForm form = SnapshotForm::MovieHeader);
 // Closes the movie being played and returns true; false when none plays. The caller ends
 // playback the way its program does (the desktop resets and shows the time played).
 bool closeMoviePlayback(Machine& machine, MovieFile& movie);

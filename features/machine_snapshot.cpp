@@ -12,39 +12,43 @@ enum class Storage { Cell, Bytes, ByteCells, ColourCells };
 
 constexpr int32_t kWhole = 0;  // a cell kept at its full 32 bits
 
+// Which forms hold a field: all of them, the movie headers, or those with end cells.
+enum class Presence { Always, MovieHeaders, EndCells };
+
 struct Field {
   const char* name;
   Storage storage;
-  size_t count;          // elements
-  int32_t mask;          // Cell only: the bits the field can hold (kWhole for all)
-  bool movieHeaderOnly;  // slotView
+  size_t count;  // elements
+  int32_t mask;  // Cell only: the bits the field can hold (kWhole for all)
+  Presence presence;
   // The field's storage in the machine (or the end cells). Both the writer and the reader
   // go through it, so the table alone decides the order.
   void* (*locate)(Machine& machine, SnapshotEnds& ends);
 };
 
-#define CELL(name, mask, expression)                                                \
-  {                                                                                 \
-    name, Storage::Cell, 1, mask, false, [](Machine& m, SnapshotEnds& e) -> void* { \
-      (void)m;                                                                      \
-      (void)e;                                                                      \
-      return &(expression);                                                         \
-    }                                                                               \
+#define CELL_IN(name, mask, presence, expression)                                      \
+  {                                                                                    \
+    name, Storage::Cell, 1, mask, presence, [](Machine& m, SnapshotEnds& e) -> void* { \
+      (void)m;                                                                         \
+      (void)e;                                                                         \
+      return &(expression);                                                            \
+    }                                                                                  \
   }
+#define CELL(name, mask, expression) CELL_IN(name, mask, Presence::Always, expression)
 const Field kLayout[] = {
-    CELL("lead", kWhole, e.lead),
-    {"systemRam", Storage::Bytes, 8193, kWhole, false,
+    CELL_IN("lead", kWhole, Presence::EndCells, e.lead),
+    {"systemRam", Storage::Bytes, 8193, kWhole, Presence::Always,
      [](Machine& m, SnapshotEnds&) -> void* { return m.memory.systemRam.data(); }},
-    {"slotView", Storage::Bytes, 49153, kWhole, true,
+    {"slotView", Storage::Bytes, 49153, kWhole, Presence::MovieHeaders,
      [](Machine& m, SnapshotEnds&) -> void* { return m.memory.slotView.data(); }},
     CELL("romInSlotTwo", kWhole, m.memory.romInSlotTwo),
-    {"cartRam", Storage::Bytes, 16385, kWhole, false,
+    {"cartRam", Storage::Bytes, 16385, kWhole, Presence::Always,
      [](Machine& m, SnapshotEnds&) -> void* { return m.memory.cartRam.data(); }},
-    {"vram", Storage::ByteCells, 16386, kWhole, false,
+    {"vram", Storage::ByteCells, 16386, kWhole, Presence::Always,
      [](Machine& m, SnapshotEnds&) -> void* { return m.vdp.vram.data(); }},
-    {"cram", Storage::ColourCells, 65, kWhole, false,
+    {"cram", Storage::ColourCells, 65, kWhole, Presence::Always,
      [](Machine& m, SnapshotEnds&) -> void* { return m.vdp.cram.data(); }},
-    {"registers", Storage::ByteCells, 17, kWhole, false,
+    {"registers", Storage::ByteCells, 17, kWhole, Presence::Always,
      [](Machine& m, SnapshotEnds&) -> void* { return m.vdp.registers.data(); }},
     CELL("status", 0xFF, m.vdp.status),
     CELL("expectFirstByte", kWhole, m.vdp.expectFirstByte),
@@ -86,13 +90,19 @@ const Field kLayout[] = {
     // A CPU that ran past FFFFh comes back wrapped; a damaged file cannot send it below 0.
     CELL("pc", 0xFFFF, m.cpu.pc),
     CELL("irqLine", kWhole, m.irqLine),
-    CELL("trailing", kWhole, e.trailing),
+    CELL_IN("trailing", kWhole, Presence::EndCells, e.trailing),
 };
 
 #undef CELL
+#undef CELL_IN
 
 bool inForm(const Field& field, SnapshotForm form) {
-  return !field.movieHeaderOnly || form == SnapshotForm::MovieHeader;
+  switch (field.presence) {
+    case Presence::Always: return true;
+    case Presence::MovieHeaders: return hasSlotView(form);
+    case Presence::EndCells: return hasEndCells(form);
+  }
+  return false;
 }
 
 size_t storedSize(const Field& field) {
@@ -123,8 +133,23 @@ size_t cartRamOffset(SnapshotForm form) {
 
 }  // namespace
 
+bool hasSlotView(SnapshotForm form) {
+  return form == SnapshotForm::MovieHeader || form == SnapshotForm::BareMovieHeader;
+}
+
+bool hasEndCells(SnapshotForm form) {
+  return form != SnapshotForm::BareSaveState && form != SnapshotForm::BareMovieHeader;
+}
+
 size_t snapshotSize(SnapshotForm form) {
-  return form == SnapshotForm::MovieHeader ? kMovieHeaderSize : kSaveStateSize;
+  switch (form) {
+    case SnapshotForm::SaveState:
+    case SnapshotForm::RewindSnapshot: return kSaveStateSize;
+    case SnapshotForm::MovieHeader: return kMovieHeaderSize;
+    case SnapshotForm::BareSaveState: return kBareSaveStateSize;
+    case SnapshotForm::BareMovieHeader: return kBareMovieHeaderSize;
+  }
+  return 0;
 }
 
 std::vector<SnapshotFieldPlace> snapshotLayout(SnapshotForm form) {
@@ -202,7 +227,7 @@ SnapshotEnds readSnapshot(Machine& machine, SnapshotForm form, const uint8_t* in
   // The record replaced slotView (movie header) or is about to refill it: whatever the
   // mapper believed each slot holds no longer stands.
   forgetMappedBanks(machine.memory);
-  if (form != SnapshotForm::MovieHeader) refillSlotsFromRecord(machine);
+  if (!hasSlotView(form)) refillSlotsFromRecord(machine);
   return ends;
 }
 

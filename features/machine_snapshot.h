@@ -7,19 +7,29 @@ struct Machine;
 
 // The machine's state as save states, rewind snapshots and movie headers store it: raw
 // little-endian 32-bit cells and byte arrays, no header, no version. One layout table
-// drives both the writer and the reader for all three forms.
+// drives both the writer and the reader for every form.
 enum class SnapshotForm {
   SaveState,       // 90,618 bytes: lead 0, trailing rewindCounter
   RewindSnapshot,  // 90,618 bytes: lead = movie length, trailing = rewindCounter after it
   MovieHeader,     // 139,771 bytes: slotView after systemRam, lead and trailing 0
+  // Brannock+'s files: the same records without the lead and trailing cells.
+  BareSaveState,    // 90,610 bytes: systemRam to irqLine
+  BareMovieHeader,  // 139,763 bytes: with slotView after systemRam
 };
 
 constexpr size_t kSaveStateSize = 90618;
 constexpr size_t kMovieHeaderSize = 139771;
+constexpr size_t kBareSaveStateSize = 90610;
+constexpr size_t kBareMovieHeaderSize = 139763;
 
 size_t snapshotSize(SnapshotForm form);
 
-// The two cells around the machine's own fields, whose meaning depends on the form.
+// The forms that carry slotView (movie headers) and the lead and trailing cells.
+bool hasSlotView(SnapshotForm form);
+bool hasEndCells(SnapshotForm form);
+
+// The two cells around the machine's own fields, whose meaning depends on the form; the
+// bare forms have none, so they read back as 0.
 struct SnapshotEnds {
   int32_t lead = 0;
   int32_t trailing = 0;

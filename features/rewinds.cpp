@@ -42,7 +42,7 @@ std::string rewindOneStep(Machine& machine, MovieFile& movie, const FeatureFolde
   // A snapshot from before this recording began (lead 0, or another movie's length) would
   // cut into the header or leave records that do not belong to the game's past.
   if (machine.movieRecording &&
-      (keptLength < static_cast<int64_t>(kMovieHeaderSize) || keptLength > movie.length)) {
+      (keptLength < static_cast<int64_t>(movie.headerSize) || keptLength > movie.length)) {
     return rewindBeforeMovieMessage(movie.path);
   }
   machine.paused = -1;

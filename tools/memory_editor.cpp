@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -79,7 +80,14 @@ void buildMemoryEditor(MemoryTools& tools) {
 
   editor.frame = new QGroupBox("Memory", window);
   auto* layout = new QVBoxLayout(editor.frame);
-  layout->addWidget(buildRows(editor, editor.frame));
+  if (tools.options.bookmarks) {
+    auto* view = new QHBoxLayout;
+    view->addWidget(buildRows(editor, editor.frame));
+    view->addWidget(buildBookmarkList(tools, editor.frame));
+    layout->addLayout(view);
+  } else {
+    layout->addWidget(buildRows(editor, editor.frame));
+  }
 
   auto* controls = new QHBoxLayout;
   auto* edit = new QGroupBox("Edit value", editor.frame);
@@ -144,8 +152,9 @@ void withEditorSlot(MemoryTools& tools, const std::function<void()>& operation) 
 
 }  // namespace
 
-MemoryTools::MemoryTools(Machine& machine, MemoryToolsHooks hooks, QWidget* mainWindow)
-    : machine(machine), hooks(std::move(hooks)), mainWindow(mainWindow) {}
+MemoryTools::MemoryTools(Machine& machine, MemoryToolsHooks hooks, QWidget* mainWindow,
+                         MemoryToolsOptions options)
+    : machine(machine), hooks(std::move(hooks)), mainWindow(mainWindow), options(options) {}
 
 MemoryTools::~MemoryTools() {
   // Dialogs the main window has not already taken with it.
@@ -154,8 +163,8 @@ MemoryTools::~MemoryTools() {
 }
 
 std::unique_ptr<MemoryTools> createMemoryTools(Machine& machine, MemoryToolsHooks hooks,
-                                               QWidget* mainWindow) {
-  auto tools = std::make_unique<MemoryTools>(machine, std::move(hooks), mainWindow);
+                                               QWidget* mainWindow, MemoryToolsOptions options) {
+  auto tools = std::make_unique<MemoryTools>(machine, std::move(hooks), mainWindow, options);
   buildMemoryEditor(*tools);
   buildValueSearch(*tools);
   return tools;

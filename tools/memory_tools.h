@@ -3,6 +3,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "host/platform/dialogs.h"
 
 struct Machine;
 class ModelessDialog;
@@ -10,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -21,6 +26,18 @@ struct MemoryToolsHooks {
   // The program's save-state operations for machine.stateSlot; null does nothing.
   std::function<void()> saveState;
   std::function<void()> loadState;
+  // The bookmark commands ask with dialogs.input and name a refused address with
+  // dialogs.message; without them a command ends at its first question.
+  Dialogs dialogs;
+  // A bookmark command changed the list: the program writes the game's bookmark file.
+  std::function<void(const std::vector<std::string>& entries)> bookmarksChanged;
+};
+
+// How the program wants its tools. Without bookmarks they are Morvell's.
+struct MemoryToolsOptions {
+  // Brannock+: the bookmark list lstBookmarks beside the rows, its "bookmarks" pop-up and
+  // the value search's "results" pop-up.
+  bool bookmarks = false;
 };
 
 // frmMemoryEditor: sixteen rows of system RAM, a poke, pause and a private state slot.
@@ -37,6 +54,9 @@ struct MemoryEditor {
   QPushButton* command4 = nullptr;  // "Load state"
   QTimer* timer1 = nullptr;         // refresh while shown and no game runs
   bool prepared = false;            // opened (or prepared by the value search), not closed
+  // With bookmarks only: entries "$C0A2 - lives" and the list's pop-up.
+  QListWidget* lstBookmarks = nullptr;
+  QMenu* bookmarksMenu = nullptr;
 };
 
 // frmValueSearch: every RAM address holding a value, and a jump to one in the editor.
@@ -47,11 +67,13 @@ struct ValueSearch {
   QRadioButton* option1 = nullptr;  // "Hexidecimal"
   QRadioButton* option2 = nullptr;  // "Decimal"
   QListWidget* list1 = nullptr;
+  QMenu* resultsMenu = nullptr;  // with bookmarks only: the results' pop-up
   bool prepared = false;
 };
 
 struct MemoryTools {
-  MemoryTools(Machine& machine, MemoryToolsHooks hooks, QWidget* mainWindow);
+  MemoryTools(Machine& machine, MemoryToolsHooks hooks, QWidget* mainWindow,
+              MemoryToolsOptions options);
   MemoryTools(const MemoryTools&) = delete;
   MemoryTools& operator=(const MemoryTools&) = delete;
   ~MemoryTools();
@@ -59,13 +81,15 @@ struct MemoryTools {
   Machine& machine;
   MemoryToolsHooks hooks;
   QWidget* mainWindow;  // the editor opens centred on it; may be null
+  MemoryToolsOptions options;
   MemoryEditor editor;
   ValueSearch search;
 };
 
 // Both dialogs are built hidden; they belong to the main window when there is one.
 std::unique_ptr<MemoryTools> createMemoryTools(Machine& machine, MemoryToolsHooks hooks,
-                                               QWidget* mainWindow);
+                                               QWidget* mainWindow,
+                                               MemoryToolsOptions options = {});
 
 // "&Memory editor...": shows the editor, running its opening steps unless it is prepared.
 void openMemoryEditor(MemoryTools& tools);
@@ -91,3 +115,29 @@ void openValueSearch(MemoryTools& tools);
 void searchValue(MemoryTools& tools);
 // Double click on a result: the editor's view and address box move to it.
 void showSearchResult(MemoryTools& tools);
+
+// Bookmarks (options.bookmarks). Entries are the bookmark file's bytes, one character per
+// byte (Latin-1).
+
+// Builds lstBookmarks and the "bookmarks" pop-up (part of the editor's building).
+QListWidget* buildBookmarkList(MemoryTools& tools, QWidget* parent);
+// Builds the "results" pop-up of the value search (part of its building).
+void buildResultsMenu(MemoryTools& tools);
+// Replaces the list: the program fills it from the game's file and empties it on close.
+void setBookmarks(MemoryTools& tools, const std::vector<std::string>& entries);
+std::vector<std::string> bookmarkEntries(const MemoryTools& tools);
+// "add bookmark...": asks for the address (proposing the editor's address box) and the
+// text; an empty answer ends the command, an address that is not one hex number up to
+// FFFF is named in a message and ends it too.
+void addBookmark(MemoryTools& tools);
+// "edit bookmark...": the same questions proposing the selected entry's address and text;
+// with both answered the entry is removed and the new one appended.
+void editBookmark(MemoryTools& tools);
+// "remove bookmark".
+void removeBookmark(MemoryTools& tools);
+// "use bookmark for memory editing": the selected entry's address goes to the address box.
+void useBookmarkForEditing(MemoryTools& tools);
+// Double click on a bookmark: the view starts at its address (as near as the view goes).
+void showBookmark(MemoryTools& tools);
+// "use address for memory editing" of the results: the result goes to the address box.
+void useResultForEditing(MemoryTools& tools);

@@ -48,6 +48,7 @@ void buildValueSearch(MemoryTools& tools) {
   QObject::connect(search.list1, &QListWidget::itemDoubleClicked, window,
                    [t] { showSearchResult(*t); });
   window->closed = [t] { t->search.prepared = false; };
+  if (tools.options.bookmarks) buildResultsMenu(tools);
 
   placeOuterFrame(search.frame);
 }

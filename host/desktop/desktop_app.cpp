@@ -55,17 +55,6 @@ void startTimers(DesktopApp& app) {
   app.timers[4]->start();
 }
 
-DisplayMode desktopSize(DesktopApp& app) {
-  DisplayMode mode;
-  if (app.displayModes.currentMode) mode = app.displayModes.currentMode();
-  if (mode.width <= 0 || mode.height <= 0) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      mode = DisplayMode{screen->size().width(), screen->size().height()};
-    }
-  }
-  return mode;
-}
-
 }  // namespace
 
 QString windowCaption(const DesktopApp& app) {
@@ -110,12 +99,18 @@ std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions op
                           kScreenHeight, kScreenWidth * 4, QImage::Format_RGB32);
   app.idlePicture = makeIdlePicture();
 
-  const DisplayMode desktop = desktopSize(app);
+  const DisplayMode desktop = desktopDisplayMode(app.displayModes);
   app.screenWidthPixels = desktop.width;
   app.screenHeightPixels = desktop.height;
   enumerateDisplayModes(app);
+  app.pictureHooks = desktopPictureHooks(app);
   app.window = std::make_unique<MainWindow>(app);
-  app.fullScreen = std::make_unique<FullScreenWindow>(app);
+  DesktopApp* a = &app;
+  app.fullScreen = std::make_unique<FullScreenWindow>(app.pictureHooks, productName(), [a] {
+    if (!a->fullScreenActive) return false;
+    toggleFullScreen(*a);
+    return true;
+  });
   watchKeyboardFocus(app);
   buildResolutionMenu(app);
   selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);

@@ -13,6 +13,7 @@
 #include "host/desktop/feature_seam.h"
 #include "host/desktop/host_settings.h"
 #include "host/desktop/main_menus.h"
+#include "host/frontend/picture_area.h"
 #include "host/input/input.h"
 #include "host/platform/data_folders.h"
 #include "host/platform/dialogs.h"
@@ -71,6 +72,7 @@ struct DesktopApp {
   // Key codes whose key-down reached a picture area: only their key-ups run commands, so a
   // key pressed in a dialog (Esc closing it) does not act when it is released over the game.
   std::bitset<256> keysDownInPicture;
+  PictureHooks pictureHooks;  // both picture areas paint and take keys through these
 
   // Movie playing time, counted by Timer3 and Timer4.
   int32_t secondsPlayed = 0;

@@ -1,9 +1,7 @@
 // Loading and unloading games, and the calls the console makes into the program.
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <algorithm>
 
 #include "core/frame_loop.h"
 #include "core/machine.h"
@@ -11,9 +9,9 @@
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
+#include "host/frontend/archive_game.h"
 #include "host/platform/host_clock.h"
 #include "host/platform/program_folder.h"
-#include "host/platform/zip_extract.h"
 
 namespace {
 
@@ -24,71 +22,6 @@ void showError(DesktopApp& app, const QString& text) {
     app.dialogs.message(app.window.get(), text, productName(), MessageIcon::Exclamation,
                         MessageButtons::Ok);
   }
-}
-
-// The game an archive holds is named like the archive, with either extension in any case:
-// the file system these archives come from ignores case. A file this extraction wrote is
-// preferred to one an earlier archive left behind.
-bool isGameOfArchive(const QString& entryName, const QString& baseName) {
-  return entryName.compare(baseName + ".gg", Qt::CaseInsensitive) == 0 ||
-         entryName.compare(baseName + ".sms", Qt::CaseInsensitive) == 0;
-}
-
-QString findArchiveGame(const QString& folder, const QString& baseName,
-                        const QStringList& extracted) {
-  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  QString found;
-  for (const char* extension : {".gg", ".sms"}) {  // the .sms file wins when both exist
-    const QString wanted = baseName + extension;
-    QStringList matches;
-    for (const QString& name : names)
-      if (name.compare(wanted, Qt::CaseInsensitive) == 0) matches << name;
-    if (matches.isEmpty()) continue;
-    const auto fresh = std::find_if(matches.begin(), matches.end(),
-                                    [&](const QString& name) { return extracted.contains(name); });
-    found = folder + (fresh != matches.end()     ? *fresh
-                      : matches.contains(wanted) ? wanted
-                                                 : matches.first());
-  }
-  return found;
-}
-
-// Extracts the archive into the temporary folder and picks the game named like it. Returns
-// false, having said why, when the load has to be abandoned.
-bool extractArchive(DesktopApp& app, QString& path) {
-  const QString temporary = workingFolder(app, "\\folders\\temporary\\");
-  const ZipPasswordRequest askPassword = [&app](const QString&) {
-    return app.dialogs.input
-               ? app.dialogs.input(app.window.get(), zipPasswordPrompt, productName(), QString())
-               : QString();
-  };
-  const ZipExtractResult result = extractZipArchive(path, temporary, askPassword);
-  const QString archiveName = QFileInfo(path).fileName();
-  if (!result.ok) {
-    showError(app, QStringLiteral("The archive %1 could not be extracted.\n\n%2")
-                       .arg(archiveName, result.errorText));
-    return false;
-  }
-  const QString baseName = QString::fromStdString(gameBaseName(path.toStdString()));
-  // Other entries may be damaged without harm; the game itself must have come out whole
-  // (an older copy of it in the folder is no substitute).
-  for (const ZipEntryFault& fault : result.damaged) {
-    if (!isGameOfArchive(fault.name, baseName)) continue;
-    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 %3.")
-                       .arg(archiveName, fault.name, fault.reason));
-    return false;
-  }
-  const QString game = findArchiveGame(temporary, baseName, result.extracted);
-  // Running the archive itself as an image is what an archive without a game named after
-  // it gets; a game that was in it but stayed locked (password cancelled or wrong) is a
-  // failed extraction instead.
-  if (game.isEmpty() && !result.skipped.isEmpty()) {
-    showError(app, QStringLiteral("The archive %1 could not be extracted: %2 was not unlocked.")
-                       .arg(archiveName, result.skipped.join(", ")));
-    return false;
-  }
-  if (!game.isEmpty()) path = game;
-  return true;
 }
 
 }  // namespace
@@ -141,7 +74,11 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
   }
   machine.rewindCounter = 0;
   QString path = chosenPath;
-  if (path.right(3).toLower() == QLatin1String("zip") && !extractArchive(app, path)) return;
+  if (path.right(3).toLower() == QLatin1String("zip") &&
+      !openArchiveGame(path, workingFolder(app, "\\folders\\temporary\\"), app.dialogs,
+                       app.window.get(), productName())) {
+    return;
+  }
   GameFile game;
   const std::string error = prepareGame(machine, path.toStdString(), game);
   if (!error.empty()) {

@@ -13,29 +13,23 @@ const QString kAudio = QStringLiteral("audio");
 const QString kVm = QStringLiteral("vm");
 const QString kGame = QStringLiteral("game");
 
-int readIntInRange(SettingsStore& store, const QString& section, const QString& key,
-                   int defaultValue, int low, int high) {
-  const int value = readIntSetting(store, section, key, defaultValue);
-  return value >= low && value <= high ? value : defaultValue;
-}
-
 QString recentKey(int index) { return QStringLiteral("recent%1").arg(index); }
 
 }  // namespace
 
 void loadSettings(SettingsStore& store, HostSettings& settings, Machine& machine,
                   InputBindings& bindings) {
-  settings.zoomSetting = readIntInRange(store, kVideo, "zoomsize", 0, 0, 4);
+  settings.zoomSetting = readIntSettingInRange(store, kVideo, "zoomsize", 0, 0, 4);
   // A size the display could never take is as good as none: keep the list's last mode.
   settings.fullScreenWidth =
-      readIntInRange(store, kVideo, "fullscreenwidth", settings.fullScreenWidth, 1, 32767);
+      readIntSettingInRange(store, kVideo, "fullscreenwidth", settings.fullScreenWidth, 1, 32767);
   settings.fullScreenHeight =
-      readIntInRange(store, kVideo, "fullscreenheight", settings.fullScreenHeight, 1, 32767);
+      readIntSettingInRange(store, kVideo, "fullscreenheight", settings.fullScreenHeight, 1, 32767);
   settings.fullScreenOnLoad = readBoolSetting(store, kVideo, "fullscreenonrom", false);
   settings.screenResolutionChange = readBoolSetting(store, kVideo, "screenresolutionchange", true);
-  machine.layers.backgroundColourIndex = readIntInRange(store, kVideo, "bgcolor", 13, 0, 15);
+  machine.layers.backgroundColourIndex = readIntSettingInRange(store, kVideo, "bgcolor", 13, 0, 15);
   machine.soundMuted = readBoolSetting(store, kAudio, "mute", false) ? -1 : 0;
-  machine.region = readIntInRange(store, kVm, "region", 1, 0, 1);
+  machine.region = readIntSettingInRange(store, kVm, "region", 1, 0, 1);
   // The throttle sleeps speedFactor x 19 ms with the window unresponsive, so a factor
   // beyond any the menu offers, or not a positive number, is taken as garbage.
   const double speed = readDoubleSetting(store, kVm, "throttle", 1.0);

@@ -12,13 +12,6 @@
 #include "host/desktop/presentation.h"
 #include "host/platform/display_modes.h"
 
-QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name) {
-  QMenu* menu = parent->addMenu(caption);
-  menu->setObjectName(name);
-  menu->menuAction()->setObjectName(name);
-  return menu;
-}
-
 namespace {
 
 void buildGameMenu(DesktopApp& app, QMenu* game) {

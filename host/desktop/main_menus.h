@@ -5,21 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "host/frontend/menu_entries.h"
+
 class QMenuBar;
 struct DesktopApp;
-
-// An entry named after its control in the window design, running `command` when chosen.
-template <typename Command>
-QAction* addCommand(QMenu* menu, const QString& caption, const char* name, Command command,
-                    bool checkable = false) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [command] { command(); });
-  return action;
-}
-// A submenu whose menu and entry both carry the control's name.
-QMenu* addSubmenu(QMenu* parent, const QString& caption, const char* name);
 
 // The main window's menu entries, named after the controls of the window design.
 struct MainMenus {

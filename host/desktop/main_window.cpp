@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPainter>
@@ -14,62 +13,38 @@
 #include "host/desktop/game_drop.h"
 #include "host/desktop/key_dispatch.h"
 #include "host/desktop/presentation.h"
-#include "host/input/key_codes.h"
 
-PictureArea::PictureArea(DesktopApp& app, bool takesCharacters, QWidget* parent)
-    : QWidget(parent), app_(app), takesCharacters_(takesCharacters) {
-  setObjectName("picScreen");
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole area
-}
-
-void PictureArea::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (app_.idlePictureVisible) {
-    if (takesCharacters_) {
-      painter.drawImage(rect(), app_.idlePicture);
-    } else {
-      painter.fillRect(rect(), Qt::black);
+PictureHooks desktopPictureHooks(DesktopApp& app) {
+  DesktopApp* a = &app;
+  PictureHooks hooks;
+  hooks.paint = [a](QPainter& painter, const QRect& area, bool inMainWindow) {
+    DesktopApp& app = *a;
+    if (app.idlePictureVisible) {
+      if (inMainWindow) {
+        painter.drawImage(area, app.idlePicture);
+      } else {
+        painter.fillRect(area, Qt::black);
+      }
+      return;
     }
-    return;
-  }
-  Machine& machine = app_.machine;
-  // A repaint the window system asks for while paused stands for a presented frame.
-  if (!app_.presenting && machine.running && machine.paused && machine.quirks.halfRatePresent) {
-    app_.presentToggle = !app_.presentToggle;
-  }
-  if (machine.isGameGear) clearGgBorder(machine.frame);
-  painter.drawImage(rect(), app_.frameImage);
+    Machine& machine = app.machine;
+    // A repaint the window system asks for while paused stands for a presented frame.
+    if (!app.presenting && machine.running && machine.paused && machine.quirks.halfRatePresent) {
+      app.presentToggle = !app.presentToggle;
+    }
+    if (machine.isGameGear) clearGgBorder(machine.frame);
+    painter.drawImage(area, app.frameImage);
+  };
+  hooks.keyDown = [a](int code, int shift) { onKeyDown(*a, code, shift); };
+  hooks.keyUp = [a](int code, int shift) { onKeyUp(*a, code, shift); };
+  hooks.strayKeyUp = [a](int code, int shift) { handlePadKeyUp(a->input, code, shift); };
+  hooks.character = [a](int character) { onKeyPress(*a, character); };
+  hooks.keysDown = &app.keysDownInPicture;
+  return hooks;
 }
 
-void PictureArea::keyPressEvent(QKeyEvent* event) {
-  const int code = virtualKeyCode(*event);
-  if (code > 0 && code < static_cast<int>(app_.keysDownInPicture.size())) {
-    app_.keysDownInPicture.set(code);
-  }
-  onKeyDown(app_, code, shiftState(*event));
-  if (takesCharacters_ && !event->text().isEmpty()) onKeyPress(app_, event->text().at(0).unicode());
-}
-
-void PictureArea::keyReleaseEvent(QKeyEvent* event) {
-  // X11 repeats a held key as press/release pairs; only the real release counts.
-  if (event->isAutoRepeat()) return;
-  const int code = virtualKeyCode(*event);
-  const bool pressedHere = code > 0 && code < static_cast<int>(app_.keysDownInPicture.size()) &&
-                           app_.keysDownInPicture.test(code);
-  // A key-up whose key-down went elsewhere (a dialog closed by it) still lets go of the
-  // pads, but runs no command.
-  if (pressedHere) {
-    app_.keysDownInPicture.reset(code);
-    onKeyUp(app_, code, shiftState(*event));
-  } else {
-    handlePadKeyUp(app_.input, code, shiftState(*event));
-  }
-}
-
-bool PictureArea::focusNextPrevChild(bool) { return false; }
-
-MainWindow::MainWindow(DesktopApp& app) : app_(app), picScreen_(new PictureArea(app, true, this)) {
+MainWindow::MainWindow(DesktopApp& app)
+    : app_(app), picScreen_(new PictureArea(app.pictureHooks, true, this)) {
   setObjectName("frmSMS");
   setCentralWidget(picScreen_);
   buildMainMenus(app, menuBar());
@@ -77,15 +52,7 @@ MainWindow::MainWindow(DesktopApp& app) : app_(app), picScreen_(new PictureArea(
   setAcceptDrops(true);
 }
 
-void MainWindow::setPictureSize(int width, int height) {
-  QMenuBar* bar = menuBar();
-  int barHeight = 0;
-  if (!bar->isNativeMenuBar()) {
-    barHeight = bar->heightForWidth(width);
-    if (barHeight < 0) barHeight = bar->sizeHint().height();
-  }
-  resize(width, height + barHeight);
-}
+void MainWindow::setPictureSize(int width, int height) { sizeForPicture(*this, width, height); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeRequest(app_)) {
@@ -115,42 +82,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
   }
   event->acceptProposedAction();
   dropGame(app_, droppedGamePath(event->mimeData()));
-}
-
-FullScreenWindow::FullScreenWindow(DesktopApp& app)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      app_(app),
-      picScreen_(new PictureArea(app, false, this)) {
-  setObjectName("frmFullScreen");
-  setWindowTitle(productName());
-  QPalette black = palette();
-  black.setColor(QPalette::Window, Qt::black);
-  setPalette(black);
-  setAutoFillBackground(true);
-}
-
-void FullScreenWindow::placePicture() {
-  const int z = fullScreenZoom(height());
-  const int w = 256 * z;
-  const int h = 192 * z;
-  picScreen_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void FullScreenWindow::resizeEvent(QResizeEvent*) { placePicture(); }
-
-void FullScreenWindow::showEvent(QShowEvent*) {
-  placePicture();
-  picScreen_->setFocus();
-}
-
-void FullScreenWindow::closeEvent(QCloseEvent* event) {
-  // Closed by the window system: leave full screen the ordinary way, restoring the display.
-  if (app_.fullScreenActive) {
-    event->ignore();
-    toggleFullScreen(app_);
-  } else {
-    event->accept();
-  }
 }
 
 QImage makeIdlePicture() {

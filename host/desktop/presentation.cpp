@@ -41,12 +41,6 @@ int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown) {
   return z;
 }
 
-int fullScreenZoom(int clientHeight) {
-  int z = 0;
-  while (192 * (z + 1) <= clientHeight) ++z;
-  return z;
-}
-
 int logicalLength(int devicePixels, double devicePixelRatio) {
   if (!(devicePixelRatio > 0.0)) return devicePixels;
   // A hair of tolerance: 1620 device pixels at 1.5 are 1080 units, not 1079.
@@ -83,18 +77,8 @@ void toggleFullScreen(DesktopApp& app) {
     app.window->hide();
     setDisplayMode(app.displayModes,
                    DisplayMode{app.settings.fullScreenWidth, app.settings.fullScreenHeight});
-    QApplication::setOverrideCursor(Qt::BlankCursor);
-    // Whether or not the mode changed, the window covers the screen as it now is. The
-    // geometry is set as well for desktops without a window manager to honour the request.
-    if (const QScreen* screen = app.window->screen()) {
-      app.fullScreen->setGeometry(screen->geometry());
-    }
-    app.fullScreen->showFullScreen();
-    app.fullScreen->placePicture();
+    enterFullScreen(*app.fullScreen, app.window.get());
     app.fullScreenActive = true;
-    app.fullScreen->raise();
-    app.fullScreen->activateWindow();
-    app.fullScreen->picScreen()->setFocus();
   } else {
     app.fullScreen->hide();
     app.fullScreenActive = false;

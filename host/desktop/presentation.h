@@ -1,4 +1,5 @@
 #pragma once
+#include "host/frontend/picture_area.h"  // fullScreenZoom
 
 struct DesktopApp;
 class QWidget;
@@ -11,8 +12,6 @@ void presentFrame(DesktopApp& app);
 int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown);
 // A length in device pixels (the display mode's) in logical units at that pixel ratio.
 int logicalLength(int devicePixels, double devicePixelRatio);
-// Zoom that fits a full-screen picture into a client of that height.
-int fullScreenZoom(int clientHeight);
 void sizeWindow(DesktopApp& app, int zoom);
 
 // Fills the resolution list from the display-mode layer.

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +10,10 @@
 #include <QVBoxLayout>
 
 #include "host/input/input.h"
-#include "host/input/key_codes.h"
+#include "host/input/input_dialog_widgets.h"
 
 namespace {
 
-constexpr int kButtonCount = 12;
 constexpr const char* kNote = "Note: Pause will also be the Game Gear's Start button.";
 
 // Key boxes in capture order: Text1..Text9 for player 1, Text11..Text19 for player 2.
@@ -39,30 +37,6 @@ QString keyBoxName(int player, int row) { return QString("Text%1").arg(player * 
 QString deviceListName(int player) { return QString("Combo%1").arg(player * 7 + 1); }
 QString buttonListName(int player, int row) { return QString("Combo%1").arg(player * 7 + row + 2); }
 
-// Key boxes take the code of the key released in them and pass the focus on; the key's
-// press is swallowed so nothing is typed and Tab, Enter or Esc do not act on the dialog.
-struct KeyCapture : QObject {
-  QLineEdit* boxes[18] = {};
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ShortcutOverride) {
-      event->accept();  // the box wants every key, Esc included
-      return true;
-    }
-    if (event->type() == QEvent::KeyPress) return true;
-    if (event->type() != QEvent::KeyRelease) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->isAutoRepeat()) return true;
-    for (int i = 0; i < 18; ++i) {
-      if (boxes[i] != watched) continue;
-      boxes[i]->setText(QString::number(virtualKeyCode(*key)));
-      if (i + 1 < 18) boxes[i + 1]->setFocus(Qt::TabFocusReason);
-      break;
-    }
-    return true;
-  }
-};
-
 struct DialogWidgets {
   QLineEdit* keyBox[2][9] = {};
   QComboBox* deviceList[2] = {};
@@ -83,12 +57,7 @@ void selectFromBindings(DialogWidgets& w, const InputBindings& bindings) {
     }
     w.deviceList[player]->setCurrentIndex(device);
     for (int row = 0; row < 5; ++row) {
-      const int32_t mask = b.*kMaskFields[row];
-      int index = -1;
-      for (int k = 0; k < kButtonCount; ++k) {
-        if (mask == (1 << k)) index = k;
-      }
-      w.buttonList[player][row]->setCurrentIndex(index);
+      selectButtonMask(w.buttonList[player][row], b.*kMaskFields[row]);
     }
   }
 }
@@ -105,14 +74,6 @@ void fillDefaults(DialogWidgets& w) {
   }
 }
 
-// A box that does not hold a whole key code (edited through its context menu) leaves its
-// binding as it was.
-void storeKeyBox(const QLineEdit* box, int32_t& binding) {
-  bool ok = false;
-  const int value = box->text().trimmed().toInt(&ok, 10);
-  if (ok && value >= 0 && value <= 32767) binding = value;
-}
-
 void saveToBindings(const DialogWidgets& w, InputBindings& bindings) {
   for (int player = 0; player < 2; ++player) {
     PlayerBindings& b = bindings[player];
@@ -125,24 +86,21 @@ void saveToBindings(const DialogWidgets& w, InputBindings& bindings) {
       b.joystickId = device - 1;
     }
     for (int row = 0; row < 5; ++row) {
-      const int index = w.buttonList[player][row]->currentIndex();
-      if (index >= 0) b.*kMaskFields[row] = 1 << index;
+      storeButtonMask(w.buttonList[player][row], b.*kMaskFields[row]);
     }
   }
 }
 
-QGroupBox* keyboardFrame(DialogWidgets& w, KeyCapture* capture, int player) {
+QGroupBox* keyboardFrame(DialogWidgets& w, int player) {
   auto* frame = new QGroupBox(player == 0 ? "Control 1" : "Control 2");
   auto* grid = new QGridLayout(frame);
   for (int row = 0; row < 9; ++row) {
     auto* box = new QLineEdit(frame);
     box->setObjectName(keyBoxName(player, row));
     box->setMaximumWidth(60);
-    box->installEventFilter(capture);
     grid->addWidget(new QLabel(kKeyLabels[row], frame), row, 0);
     grid->addWidget(box, row, 1);
     w.keyBox[player][row] = box;
-    capture->boxes[player * 9 + row] = box;
   }
   return frame;
 }
@@ -157,9 +115,8 @@ QGroupBox* controllerFrame(DialogWidgets& w, int player) {
   grid->addWidget(device, 0, 1);
   w.deviceList[player] = device;
   for (int row = 0; row < 5; ++row) {
-    auto* list = new QComboBox(frame);
+    auto* list = makeButtonList(frame);
     list->setObjectName(buttonListName(player, row));
-    for (int k = 1; k <= kButtonCount; ++k) list->addItem(QString("B%1").arg(k));
     grid->addWidget(new QLabel(kButtonLabels[row], frame), row + 1, 0);
     grid->addWidget(list, row + 1, 1);
     w.buttonList[player][row] = list;
@@ -214,22 +171,22 @@ QDialog* showConfigureInputDialog(QWidget* mainWindow, InputContext& input) {
   // The widget table lives as long as the dialog: it is deleted with it.
   auto* widgets = new DialogWidgets;
   QObject::connect(dialog, &QObject::destroyed, [widgets] { delete widgets; });
-  auto* capture = new KeyCapture;
-  capture->setParent(dialog);
-
   auto* tabs = new QTabWidget(dialog);
-  tabs->addTab(makeTab(keyboardFrame(*widgets, capture, 0), keyboardFrame(*widgets, capture, 1),
-                       dialog, widgets, &input),
-               "Keyboard");
+  tabs->addTab(
+      makeTab(keyboardFrame(*widgets, 0), keyboardFrame(*widgets, 1), dialog, widgets, &input),
+      "Keyboard");
   tabs->addTab(
       makeTab(controllerFrame(*widgets, 0), controllerFrame(*widgets, 1), dialog, widgets, &input),
       "Controller");
 
-  // Focus and Tab follow the capture order.
-  for (int i = 0; i + 1 < 18; ++i) QWidget::setTabOrder(capture->boxes[i], capture->boxes[i + 1]);
+  // Capture, focus and Tab go Text1..Text9, then Text11..Text19.
+  std::vector<QLineEdit*> boxes;
+  for (const auto& playerBoxes : widgets->keyBox)
+    boxes.insert(boxes.end(), playerBoxes, playerBoxes + 9);
+  captureKeysIn(dialog, boxes);
 
   selectFromBindings(*widgets, input.bindings);
-  capture->boxes[0]->setFocus();
+  boxes[0]->setFocus();
 
   // The dialog takes the size of its tab control and cannot be resized.
   auto* layout = new QVBoxLayout(dialog);

@@ -3,25 +3,6 @@
 
 namespace {
 
-// A whole number of the field's range, or the key's default for anything else.
-int32_t readRangedSetting(SettingsStore& store, const QString& section, const QString& key,
-                          int32_t defaultValue, int32_t lowest, int32_t highest) {
-  const int value = readIntSetting(store, section, key, defaultValue);
-  return value < lowest || value > highest ? defaultValue : value;
-}
-
-// Key codes are 16-bit and no key reports a negative one.
-int32_t readKeySetting(SettingsStore& store, const QString& section, const QString& key,
-                       int32_t defaultValue) {
-  return readRangedSetting(store, section, key, defaultValue, 0, 32767);
-}
-
-// A negative mask would set the top bit and so match buttons nobody chose.
-int32_t readMaskSetting(SettingsStore& store, const QString& section, const QString& key,
-                        int32_t defaultValue) {
-  return readRangedSetting(store, section, key, defaultValue, 0, INT32_MAX);
-}
-
 QString sectionOf(int player) { return player == 0 ? "input0" : "input1"; }
 
 }  // namespace
@@ -52,25 +33,26 @@ void loadInputSettings(SettingsStore& store, InputBindings& bindings) {
     const QString section = sectionOf(player);
     const PlayerBindings d = defaultBindings(player);
     PlayerBindings& b = bindings[player];
-    b.upKey = readKeySetting(store, section, "up", d.upKey);
-    b.downKey = readKeySetting(store, section, "down", d.downKey);
-    b.leftKey = readKeySetting(store, section, "left", d.leftKey);
-    b.rightKey = readKeySetting(store, section, "right", d.rightKey);
-    b.button1Key = readKeySetting(store, section, "1", d.button1Key);
-    b.button2Key = readKeySetting(store, section, "2", d.button2Key);
-    b.rapidFire1Key = readKeySetting(store, section, "1rapidfire", d.rapidFire1Key);
-    b.rapidFire2Key = readKeySetting(store, section, "2rapidfire", d.rapidFire2Key);
-    b.pauseKey = readKeySetting(store, section, "pause", d.pauseKey);
+    b.upKey = readKeyCodeSetting(store, section, "up", d.upKey);
+    b.downKey = readKeyCodeSetting(store, section, "down", d.downKey);
+    b.leftKey = readKeyCodeSetting(store, section, "left", d.leftKey);
+    b.rightKey = readKeyCodeSetting(store, section, "right", d.rightKey);
+    b.button1Key = readKeyCodeSetting(store, section, "1", d.button1Key);
+    b.button2Key = readKeyCodeSetting(store, section, "2", d.button2Key);
+    b.rapidFire1Key = readKeyCodeSetting(store, section, "1rapidfire", d.rapidFire1Key);
+    b.rapidFire2Key = readKeyCodeSetting(store, section, "2rapidfire", d.rapidFire2Key);
+    b.pauseKey = readKeyCodeSetting(store, section, "pause", d.pauseKey);
     b.joystickEnabled =
         readBoolSetting(store, section, "controllerenable", d.joystickEnabled != 0) ? -1 : 0;
     b.joystickId = readIntSetting(store, section, "controller", d.joystickId);
     // Any 16-bit type is kept: the key handlers ignore a player of an unknown type.
-    b.controllerType = readRangedSetting(store, section, "type", d.controllerType, -32768, 32767);
-    b.button1Mask = readMaskSetting(store, section, "c1", d.button1Mask);
-    b.button2Mask = readMaskSetting(store, section, "c2", d.button2Mask);
-    b.rapidFire1Mask = readMaskSetting(store, section, "c1rapidfire", d.rapidFire1Mask);
-    b.rapidFire2Mask = readMaskSetting(store, section, "c2rapidfire", d.rapidFire2Mask);
-    b.pauseMask = readMaskSetting(store, section, "cpause", d.pauseMask);
+    b.controllerType =
+        readIntSettingInRange(store, section, "type", d.controllerType, -32768, 32767);
+    b.button1Mask = readButtonMaskSetting(store, section, "c1", d.button1Mask);
+    b.button2Mask = readButtonMaskSetting(store, section, "c2", d.button2Mask);
+    b.rapidFire1Mask = readButtonMaskSetting(store, section, "c1rapidfire", d.rapidFire1Mask);
+    b.rapidFire2Mask = readButtonMaskSetting(store, section, "c2rapidfire", d.rapidFire2Mask);
+    b.pauseMask = readButtonMaskSetting(store, section, "cpause", d.pauseMask);
   }
 }
 

@@ -145,6 +145,17 @@ DisplayMode displayModeFromText(const QString& text) {
   return {width, height};
 }
 
+DisplayMode desktopDisplayMode(const DisplayModes& layer) {
+  DisplayMode mode;
+  if (layer.currentMode) mode = layer.currentMode();
+  if (mode.width <= 0 || mode.height <= 0) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      mode = DisplayMode{screen->size().width(), screen->size().height()};
+    }
+  }
+  return mode;
+}
+
 bool setDisplayMode(DisplayModes& layer, DisplayMode mode) {
   if (layer.currentMode && layer.currentMode() == mode) return true;
   if (!layer.changeMode || !layer.changeMode(mode)) return false;

@@ -25,6 +25,10 @@ std::vector<DisplayMode> distinctDisplayModes(const std::vector<DisplayMode>& mo
 QString displayModeText(DisplayMode mode);
 DisplayMode displayModeFromText(const QString& text);
 
+// The desktop's size now: the layer's current mode, or the primary screen's size when the
+// layer cannot tell.
+DisplayMode desktopDisplayMode(const DisplayModes& layer);
+
 // Changes the mode only when it differs from the current one. Returns true when the
 // display now has the requested size.
 bool setDisplayMode(DisplayModes& layer, DisplayMode mode);

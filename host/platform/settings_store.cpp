@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,22 @@ bool settingTextToBool(const QString& text, bool defaultValue) {
 int readIntSetting(SettingsStore& store, const QString& section, const QString& key,
                    int defaultValue) {
   return settingTextToInt(readSetting(store, section, key, QString()), defaultValue);
+}
+
+int readIntSettingInRange(SettingsStore& store, const QString& section, const QString& key,
+                          int defaultValue, int lowest, int highest) {
+  const int value = readIntSetting(store, section, key, defaultValue);
+  return value < lowest || value > highest ? defaultValue : value;
+}
+
+int readKeyCodeSetting(SettingsStore& store, const QString& section, const QString& key,
+                       int defaultValue) {
+  return readIntSettingInRange(store, section, key, defaultValue, 0, 32767);
+}
+
+int readButtonMaskSetting(SettingsStore& store, const QString& section, const QString& key,
+                          int defaultValue) {
+  return readIntSettingInRange(store, section, key, defaultValue, 0, INT_MAX);
 }
 
 double readDoubleSetting(SettingsStore& store, const QString& section, const QString& key,

@@ -27,6 +27,15 @@ int readIntSetting(SettingsStore& store, const QString& section, const QString& 
                    int defaultValue);
 double readDoubleSetting(SettingsStore& store, const QString& section, const QString& key,
                          double defaultValue);
+// A whole number from lowest to highest, else defaultValue.
+int readIntSettingInRange(SettingsStore& store, const QString& section, const QString& key,
+                          int defaultValue, int lowest, int highest);
+// Input bindings: key codes are 16-bit and no key reports a negative one; a negative
+// joystick button mask would set the top bit and so match buttons nobody chose.
+int readKeyCodeSetting(SettingsStore& store, const QString& section, const QString& key,
+                       int defaultValue);
+int readButtonMaskSetting(SettingsStore& store, const QString& section, const QString& key,
+                          int defaultValue);
 // "True"/"False" in any case, or a number: any non-zero number (-1 included) is true.
 bool readBoolSetting(SettingsStore& store, const QString& section, const QString& key,
                      bool defaultValue);

@@ -60,6 +60,14 @@ const GoldenCase kGoldenCases[] = {
      "--edition halberd --hold 200-280:right,down --hold 281-330:left,1", "56e48ef0ee5c1864"},
     {"halberd_gg_paused", "demo.gg", 400, "--edition halberd --hold 300-302:start",
      "5801c65dd3e5e7c0"},
+    // Brannock+: colour levels of 85, one Master System background pass with the left
+    // column blanked on both machines, Game Gear colour bytes taken as Master System ones.
+    {"brannock_sms_title", "demo.sms", 100, "--edition brannock-plus", "14c5df0f05274393"},
+    {"brannock_sms_ship_moved", "demo.sms", 360,
+     "--edition brannock-plus --hold 200-280:right,down --hold 281-330:left,1", "d0364b65d5bab02f"},
+    {"brannock_gg_demo", "demo.gg", 300, "--edition brannock-plus", "bcafa5febc1bdb4d"},
+    {"brannock_gg_ship_moved", "demo.gg", 360,
+     "--edition brannock-plus --hold 200-280:right,down --hold 281-330:left,1", "26b4eb740e4e2d1b"},
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }

@@ -83,6 +83,43 @@ TEST(InputMovies, ReplayReproducesEveryRecordedFrame) {
   }
 }
 
+// Brannock+'s movies: the header without its end cells, then the same records.
+TEST(InputMovies, ABareMovieRecordsAndReplaysBehindItsShorterHeader) {
+  ScratchFolders scratch;
+  const std::string path = scratch.folders.movies + "poll.om0";
+  ConsoleRun run(writePollingGame(scratch.root).string());
+  run.run(2);
+  run.machine->rewindCounter = 3;
+  ASSERT_EQ(startMovieRecording(*run.machine, run.movie, path, SnapshotForm::BareMovieHeader), "");
+  EXPECT_EQ(fs::file_size(path), kBareMovieHeaderSize);
+  run.holdPad(0x05);
+  run.run(3);
+  ASSERT_EQ(stopMovieRecording(*run.machine, run.movie), "");
+  // Resuming checks the header against the bare size, and appends after the records.
+  ASSERT_EQ(resumeMovieRecording(*run.machine, run.movie, path, SnapshotForm::BareMovieHeader), "");
+  run.holdPad(0x00);
+  run.run(1);
+  ASSERT_EQ(stopMovieRecording(*run.machine, run.movie), "");
+  const std::vector<uint8_t> bytes = fileBytes(path);
+  ASSERT_EQ(bytes.size(), kBareMovieHeaderSize + 4 * 8);
+  EXPECT_EQ(cellAt(bytes, kBareMovieHeaderSize), 0xFA);
+  EXPECT_EQ(cellAt(bytes, kBareMovieHeaderSize + 3 * 8), 0xFF);
+
+  run.machine->cpu.pc = 0x0100;
+  run.machine->rewindCounter = 8;
+  bool started = false;
+  ASSERT_EQ(
+      startMoviePlayback(*run.machine, run.movie, path, &started, SnapshotForm::BareMovieHeader),
+      "");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(run.machine->rewindCounter, 8);
+  EXPECT_NE(run.machine->cpu.pc, 0x0100);
+  run.holdPad(0x00);
+  int32_t value = 0xFF;
+  recordOrReplayPortValue(*run.machine, run.movie, value);
+  EXPECT_EQ(value, 0xFA);  // the first record, right after the bare header
+}
+
 TEST(InputMovies, AMovieWithNoRecordsEndsAtTheFirstRead) {
   ScratchFolders scratch;
   const std::string path = moviePath(scratch.folders, "poll", 0);

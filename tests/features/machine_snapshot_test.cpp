@@ -1,5 +1,6 @@
 #include "features/machine_snapshot.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "feature_test_support.h"
@@ -199,6 +200,36 @@ TEST(MachineSnapshot, EveryFormReadsBackIntoAnEqualMachine) {
     EXPECT_EQ(copy->vdp.cram, original->vdp.cram);
     EXPECT_EQ(copy->cpu.pc, original->cpu.pc);
     EXPECT_EQ(copy->rewindCounter, 0);  // the trailing value is the caller's to use
+  }
+}
+
+// Brannock+ keeps the same records without the lead and trailing cells.
+TEST(MachineSnapshot, BareFormsAreTheRecordsWithoutTheirEndCells) {
+  auto original = handBuiltMachine();
+  const struct {
+    SnapshotForm full, bare;
+    size_t bareSize;
+  } pairs[] = {{SnapshotForm::SaveState, SnapshotForm::BareSaveState, 90610},
+               {SnapshotForm::MovieHeader, SnapshotForm::BareMovieHeader, 139763}};
+  for (const auto& pair : pairs) {
+    ASSERT_EQ(snapshotSize(pair.bare), pair.bareSize);
+    const std::vector<uint8_t> full = written(*original, pair.full, {0x55, 0x66});
+    const std::vector<uint8_t> bare = written(*original, pair.bare, {0x55, 0x66});
+    ASSERT_EQ(bare.size(), pair.bareSize);
+    EXPECT_TRUE(std::equal(bare.begin(), bare.end(), full.begin() + 4));
+
+    const std::vector<SnapshotFieldPlace> layout = snapshotLayout(pair.bare);
+    EXPECT_STREQ(layout.front().name, "systemRam");
+    EXPECT_EQ(layout.front().offset, 0u);
+    EXPECT_STREQ(layout.back().name, "irqLine");
+    EXPECT_EQ(layout.back().offset + layout.back().size, pair.bareSize);
+
+    auto copy = createMachine();
+    const SnapshotEnds ends = readSnapshot(*copy, pair.bare, bare.data());
+    EXPECT_EQ(ends.lead, 0);
+    EXPECT_EQ(ends.trailing, 0);
+    EXPECT_EQ(written(*copy, pair.bare, {}), bare);
+    EXPECT_EQ(copy->memory.slotView == original->memory.slotView, hasSlotView(pair.bare));
   }
 }
 

@@ -28,6 +28,36 @@ TEST(SaveStates, StateFileIsTheRecordWithLeadZeroAndTheRewindCounter) {
   EXPECT_EQ(other->memory.systemRam[8192], 0x99);
 }
 
+TEST(SaveStates, ABareStateHasNoEndCellsAndLeavesTheRewindCounter) {
+  ScratchFolders scratch;
+  auto machine = createMachine();
+  machine->rewindCounter = 41;
+  machine->cpu.pc = 0x1234;
+  machine->memory.systemRam[0] = 0x77;
+  const std::string path = scratch.folders.saveStates + "Puzzle.os3";
+  ASSERT_EQ(saveState(*machine, path, SnapshotForm::BareSaveState), "");
+  const std::vector<uint8_t> bytes = fileBytes(path);
+  ASSERT_EQ(bytes.size(), 90610u);
+  EXPECT_EQ(bytes[0], 0x77);
+  EXPECT_EQ(cellAt(bytes, 90602), 0x1234);  // pc, just before irqLine
+
+  auto other = createMachine();
+  other->rewindCounter = 9;
+  bool loaded = false;
+  ASSERT_EQ(loadState(*other, path, &loaded, SnapshotForm::BareSaveState), "");
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(other->cpu.pc, 0x1234);
+  EXPECT_EQ(other->memory.systemRam[0], 0x77);
+  EXPECT_EQ(other->rewindCounter, 9);
+
+  // One byte short is refused like any damaged state.
+  std::filesystem::resize_file(path, 90609);
+  other->cpu.pc = 0x4321;
+  EXPECT_NE(loadState(*other, path, &loaded, SnapshotForm::BareSaveState), "");
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(other->cpu.pc, 0x4321);
+}
+
 TEST(SaveStates, AnEmptySlotLoadsNothingAndSaysNothing) {
   ScratchFolders scratch;
   auto machine = createMachine();

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+#include "host/platform/zip_extract.h"
+
+struct Dialogs;
+class QWidget;
+
+// A game archive opened for loading: extracted into a folder the program names, and the game
+// named like the archive picked from what came out.
+struct ArchiveGame {
+  bool ok = false;  // false: the load is abandoned, for the reason in message
+  QString path;     // the game to load; the archive itself when it holds no game named like it
+  QString message;  // the user's message when ok is false
+};
+
+ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folder,
+                               const ZipPasswordRequest& askPassword);
+
+// The same for a program's game loading: a password is asked for in an input box and a
+// failure told in a message box, both titled `title`. Returns false when the load is
+// abandoned; otherwise path becomes the game to load.
+bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialogs, QWidget* parent,
+                     const QString& title);

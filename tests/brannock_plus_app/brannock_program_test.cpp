@@ -1,0 +1,239 @@
+#include <QAction>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+
+#include "brannock_app_rig.h"
+#include "features/machine_snapshot.h"
+#include "tools/memory_tools.h"
+
+namespace {
+
+enum Key { kBackspace = 8, kPause = 19, kEscape = 27, kF1 = 112, kF5 = 116, kF7 = 118, kF9 = 120 };
+
+TEST(BrannockMenus, EntriesNeedingAGameFollowItAndMovieCaptionsSayStop) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  BrannockMenus& m = app.menus;
+  refreshBrannockMenus(app);
+  const QList<QAction*> needGame = {m.closeRom,    m.stateSave,      m.stateLoad,
+                                    m.movieRecord, m.moviePlay,      m.reset,
+                                    m.pause,       m.saveScreenshot, m.fullScreenToggle};
+  for (QAction* entry : needGame) EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+  for (QAction* entry : {m.loadRom, m.quit, m.memoryEditor, m.about}) {
+    EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+  }
+  EXPECT_EQ(m.loadRom->text(), "load rom...\tf1");
+  EXPECT_EQ(m.closeRom->text(), "close rom\tshift+bkspc");
+  EXPECT_EQ(m.pause->text(), "pause\tpause/brk");
+  EXPECT_TRUE(m.zoom[0]->isChecked());
+  EXPECT_TRUE(m.backgroundColour[13]->isChecked());
+  EXPECT_TRUE(m.showBorder->isChecked());
+  EXPECT_FALSE(m.limitSprites->isChecked());
+
+  rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+    if (pass == 2) {
+      refreshBrannockMenus(app);  // as opening the menu does; disabled entries do nothing
+      m.stateSlot[4]->trigger();
+      m.movieSlot[2]->trigger();
+      m.movieRecord->trigger();
+      refreshBrannockMenus(app);
+      for (QAction* entry : needGame) {
+        if (entry != m.moviePlay) {
+          EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+        }
+      }
+      EXPECT_EQ(m.movieRecord->text(), "stop\tf7");
+      EXPECT_FALSE(m.moviePlay->isEnabled()) << "no playback while recording";
+      EXPECT_TRUE(m.stateSlot[4]->isChecked());
+      EXPECT_FALSE(m.stateSlot[0]->isChecked());
+      EXPECT_TRUE(m.movieSlot[2]->isChecked());
+      return true;
+    }
+    if (pass == 10) {
+      m.movieRecord->trigger();
+      refreshBrannockMenus(app);
+      m.moviePlay->trigger();
+      refreshBrannockMenus(app);
+      EXPECT_EQ(m.movieRecord->text(), "record\tf7");
+      EXPECT_EQ(m.moviePlay->text(), "stop\tf8");
+      EXPECT_FALSE(m.movieRecord->isEnabled());
+      m.moviePlay->trigger();
+      refreshBrannockMenus(app);
+      EXPECT_EQ(m.moviePlay->text(), "play\tf8");
+      return false;
+    }
+    return true;
+  });
+  const QFileInfo movie(rig.folder("movies") + "/Demo.om2");
+  ASSERT_TRUE(movie.exists());
+  EXPECT_GE(movie.size(), qint64(kBareMovieHeaderSize));
+  EXPECT_EQ((movie.size() - qint64(kBareMovieHeaderSize)) % 4, 0);
+}
+
+TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  rig.play(rig.gameCopy("demo.sms", "Puzzle.sms"), [&](int pass) {
+    if (pass < 3) return true;
+    app.machine.stateSlot = 3;
+    saveStateCommand(app);
+    const uint8_t before = app.machine.memory.systemRam[0x100];
+    app.machine.memory.systemRam[0x100] = before ^ 0xFF;
+    loadStateCommand(app);
+    EXPECT_EQ(app.machine.memory.systemRam[0x100], before);
+    return false;
+  });
+  const QFileInfo state(rig.folder("states") + "/Puzzle.os3");
+  ASSERT_TRUE(state.exists());
+  EXPECT_EQ(state.size(), 90610);
+  EXPECT_TRUE(rig.script.asked.empty()) << rig.script.asked[0].text.toStdString();
+}
+
+TEST(BrannockFiles, CloseRomEmptiesTemporaryAndBookmarksButKeepsTheirFiles) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  const QString game = rig.gameCopy("demo.sms", "Demo.sms");
+  QFile leftover(rig.folder("temporary") + "/left.sms");
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.close();
+  const QString bookmarkFile = rig.folder("bookmarks") + "/Demo.obm";
+  QFile file(bookmarkFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("$C000 - hp$COMMA$ lives\r\n");
+  file.close();
+  const std::vector<std::string> expected = {"$C000 - hp, lives"};
+  rig.play(game, [&](int pass) {
+    if (pass < 3) return true;
+    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "read when the game loads";
+    app.menus.memoryEditor->trigger();
+    app.menus.memoryEditor->trigger();
+    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "opening the editor adds none";
+    runBrannockCommandKey(app, kBackspace, 1);  // shift+bkspc
+    return true;
+  });
+  EXPECT_FALSE(app.machine.running);
+  EXPECT_TRUE(app.game.gameName.empty());
+  EXPECT_TRUE(bookmarkEntries(*app.memoryTools).empty());
+  EXPECT_TRUE(QDir(rig.folder("temporary")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QFile::exists(game));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("$C000 - hp$COMMA$ lives\r\n"));
+}
+
+TEST(BrannockKeys, CommandKeysActOnlyWhenTheirRuleAllows) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  Machine& m = app.machine;
+  EXPECT_FALSE(runBrannockCommandKey(app, kF1, 0)) << "F1 with no game opens the dialog";
+  ASSERT_EQ(rig.script.asked.size(), 1u);
+  EXPECT_EQ(rig.script.asked[0].kind, DialogKind::OpenFile);
+  runBrannockCommandKey(app, kEscape, 0);
+  EXPECT_FALSE(app.fullScreenActive) << "nothing to show full screen";
+
+  rig.play(rig.gameCopy("demo.sms", "Keys.sms"), [&](int pass) {
+    if (pass != 3) return pass < 6;
+    EXPECT_TRUE(runBrannockCommandKey(app, kF1, 0));
+    EXPECT_EQ(rig.script.asked.size(), 1u) << "F1 does nothing while a game runs";
+    m.cpu.pc = 0x1234;
+    runBrannockCommandKey(app, kBackspace, 0);
+    EXPECT_EQ(m.cpu.pc, 0) << "bkspc resets";
+    runBrannockCommandKey(app, kPause, 0);
+    EXPECT_TRUE(m.paused);
+    runBrannockCommandKey(app, kPause, 0);
+    EXPECT_FALSE(m.paused);
+    runBrannockCommandKey(app, kF5, 0);
+    EXPECT_TRUE(QFile::exists(rig.folder("states") + "/Keys.os0"));
+    runBrannockCommandKey(app, kF9, 0);
+    EXPECT_TRUE(QFile::exists(rig.folder("screenshots") + "/Keys (0).bmp"));
+    runBrannockCommandKey(app, kF7, 0);
+    EXPECT_TRUE(m.movieRecording);
+    runBrannockCommandKey(app, kF7, 0);
+    EXPECT_FALSE(m.movieRecording);
+    runBrannockCommandKey(app, kEscape, 0);
+    EXPECT_TRUE(app.fullScreenActive);
+    runBrannockCommandKey(app, kBackspace, 1);
+    EXPECT_TRUE(m.running) << "no close rom in full screen";
+    runBrannockCommandKey(app, kEscape, 0);
+    EXPECT_FALSE(app.fullScreenActive);
+    return true;
+  });
+}
+
+TEST(BrannockKeys, AKeyUpRunsACommandOnlyAfterItsKeyDownReachedThePicture) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.window->show();
+  QWidget* picture = app.window->picScreen();
+  rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+    if (pass != 3) return pass < 5;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Pause, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &release);
+    EXPECT_FALSE(app.machine.paused) << "its key-down went elsewhere";
+    QTest::keyClick(picture, Qt::Key_Pause);
+    EXPECT_TRUE(app.machine.paused);
+    QTest::keyClick(picture, Qt::Key_Pause);
+    EXPECT_FALSE(app.machine.paused);
+    QTest::keyPress(picture, Qt::Key_Left);
+    EXPECT_EQ(app.machine.controllers.portDcValue & 0x04, 0);
+    QTest::keyRelease(picture, Qt::Key_Left);
+    EXPECT_EQ(app.machine.controllers.portDcValue & 0x04, 0x04);
+    return true;
+  });
+}
+
+TEST(BrannockFullScreen, TheDisplayModeChangesOnlyWhenChangeResolutionIsOn) {
+  for (bool change : {false, true}) {
+    BrannockRig rig;
+    rig.presetSetting("video", "screenresolutionchange", change ? "True" : "False");
+    rig.presetSetting("video", "fullscreenonrom", "True");
+    BrannockApp& app = rig.start();
+    rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+      EXPECT_TRUE(app.fullScreenActive) << "fullscreenonrom";
+      if (pass < 3) return true;
+      toggleFullScreenCommand(app);
+      EXPECT_FALSE(app.fullScreenActive);
+      return false;
+    });
+    if (change) {
+      const std::vector<DisplayMode> expected = {{320, 240}, {1024, 768}};
+      EXPECT_EQ(rig.display.changeRequests, expected);
+    } else {
+      EXPECT_TRUE(rig.display.changeRequests.empty());
+      EXPECT_EQ(rig.display.current, (DisplayMode{1024, 768}));
+    }
+  }
+}
+
+TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
+  BrannockRig rig;
+  rig.presetSetting("video", "zoomsize", "3");
+  rig.presetSetting("video", "bgcolor", "4");
+  rig.presetSetting("video", "limitsprites", "True");
+  BrannockApp& app = rig.start();
+  app.window->show();
+  EXPECT_EQ(app.window->picScreen()->size(), QSize(768, 576));
+  EXPECT_EQ(app.machine.layers.backgroundColourIndex, 4);
+  EXPECT_TRUE(app.machine.layers.limitSprites);
+  app.menus.backgroundColour[7]->trigger();
+  app.menus.limitSprites->trigger();
+  app.menus.zoom[1]->trigger();
+  EXPECT_EQ(app.window->picScreen()->size(), QSize(512, 384));
+  quitBrannock(app);
+  SettingsStore store = openSettingsStoreAt(rig.iniPath());
+  EXPECT_EQ(readSetting(store, "video", "bgcolor", ""), "7");
+  EXPECT_EQ(readSetting(store, "video", "limitsprites", ""), "False");
+  EXPECT_EQ(readSetting(store, "video", "zoomsize", ""), "2");
+}
+
+TEST(BrannockAbout, FirstLineIsTheVersionLine) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.menus.about->trigger();
+  ASSERT_EQ(rig.script.asked.size(), 1u);
+  EXPECT_EQ(rig.script.asked[0].title, "Brannock+");
+  EXPECT_TRUE(rig.script.asked[0].text.startsWith("Brannock+ v2.0 (11/12/06)\n"));
+}
+
+}  // namespace

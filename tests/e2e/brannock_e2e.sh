@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Brannock+ as a person uses it, under a window manager: the demo named on the command line
+# starts, a held arrow moves the ship, F5 saves the state of slot 0 (a bare 90,610-byte
+# record), F6 brings the ship back to where it was saved, and closing the window ends the
+# program with its settings written.
+#
+#   brannock_e2e.sh <brannock-plus program> <cartridge folder> <send_close_request>
+#
+# Screenshots of a failed run are kept in ./brannock_e2e_shots (or $BRANNOCK_E2E_SHOTS).
+set -euo pipefail
+
+usage="usage: brannock_e2e.sh <brannock-plus> <cartridge folder> <send_close_request>"
+program=${1:?$usage}
+cartridges=${2:?$usage}
+close_request=${3:?$usage}
+
+# 77: a tool the test needs is missing, so the test is skipped rather than failed.
+for tool in xvfb-run xdotool import convert compare openbox; do
+  command -v "$tool" >/dev/null || { echo "brannock_e2e: $tool is missing"; exit 77; }
+done
+
+if [ -z "${BRANNOCK_E2E_UNDER_XVFB:-}" ]; then
+  export BRANNOCK_E2E_UNDER_XVFB=1
+  exec timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+shots=${BRANNOCK_E2E_SHOTS:-$PWD/brannock_e2e_shots}
+pid=
+wm=
+finish() {
+  local status=$?
+  for p in $pid $wm; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  if [ "$status" -ne 0 ]; then
+    mkdir -p "$shots" && cp "$work"/*.png "$work"/*.log "$shots"/ 2>/dev/null || true
+    echo "screenshots kept in $shots"
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+
+source "$(dirname "$0")/e2e_helpers.sh"
+running() { kill -0 "$pid" 2>/dev/null; }
+ended() { ! running; }
+
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+sleep 1
+
+mkdir -p "$work/program"
+cp "$program" "$work/program/brannock-plus"
+cp "$cartridges/demo.sms" "$work/program/demo.sms"
+XDG_CONFIG_HOME="$work/config" "$work/program/brannock-plus" "$work/program/demo.sms" \
+  >"$work/program.log" 2>&1 &
+pid=$!
+wait_until 20 has_window "Brannock\\+" || fail "the Brannock+ window did not appear"
+window=$(window_titled "Brannock\\+")
+sleep 0.5
+xdotool windowactivate --sync "$window"
+for folder in states movies screenshots bookmarks temporary; do
+  [ -d "$work/program/$folder" ] || fail "no folder $folder at start-up"
+done
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+top=$((HEIGHT - 192))
+shot() { import -window "$window" "$work/$1.png"; }
+# The side panel's X and Y readouts: only the ship's position changes them.
+readout() {
+  convert "$work/$1.png" -crop "56x16+200+$((top + 24))" +repage "$work/$1-readout.png"
+  echo "$work/$1-readout.png"
+}
+pixels_differing() {
+  local count
+  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  echo "${count%% *}"
+}
+same() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+  sleep 0.5
+}
+
+# Leave the title: it waits for button 1 (Z).
+hold z 0.5
+sleep 1
+shot start
+hold Right 1
+shot moved
+same "$(readout start)" "$(readout moved)" && fail "the ship did not move with the arrow"
+
+hold F5 0.1
+state="$work/program/states/demo.os0"
+wait_until 10 test -f "$state" || fail "F5 wrote no states/demo.os0"
+[ "$(stat -c %s "$state")" = 90610 ] || fail "the state is $(stat -c %s "$state") bytes long"
+shot saved
+hold Left 1
+shot away
+same "$(readout saved)" "$(readout away)" && fail "the ship did not move back"
+hold F6 0.1
+sleep 0.5
+shot loaded
+same "$(readout saved)" "$(readout loaded)" || fail "F6 did not bring the ship back"
+
+"$close_request" "$window"
+wait_until 20 ended || fail "closing the window did not end the program"
+grep -q '^zoomsize=1' "$work/config/Halberd/Halberd.ini" || fail "no settings written at exit"
+pid=
+echo "brannock_e2e: passed"
