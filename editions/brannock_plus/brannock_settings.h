@@ -5,9 +5,9 @@
 
 struct SettingsStore;
 
-// Brannock+'s persisted choices. The store is application "Halberd" (an older name the
-// program kept); sections "video", "input1" (player 1) and "input2" (player 2). Key codes
-// are Windows virtual-key codes, joystick button n is bit n-1 of a mask.
+// Brannock+'s persisted choices, in the store of application "Halberd": sections "video",
+// "input1" (player 1) and "input2" (player 2). Key codes are Windows virtual-key codes;
+// joystick button n is bit n-1 of a mask.
 inline const QString kBrannockSettingsApplication = QStringLiteral("Halberd");
 // The input dialog's last position goes to a store of its own that nothing reads.
 inline const QString kInputDialogPositionApplication = QStringLiteral("Fenwick");
