@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/sprite_scan.h"
+
 struct Machine;
 
 constexpr int kScreenWidth = 256;
@@ -39,6 +41,16 @@ struct BackgroundRowCache {
 
 constexpr int kRowCacheWays = 32;  // rows kept per pattern row
 
+// The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
+// height have held from one line to the next, and kept while they hold: games rewrite the
+// table once per frame, not between lines.
+struct SpriteLines {
+  std::array<uint8_t, 64> ys{};  // as last seen
+  int32_t height = 0;            // as last seen; 0 before any line
+  bool made = false;             // scans hold the lines' scans of ys and height
+  std::array<SpriteScan, kSpriteListLines> scans{};
+};
+
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
   std::array<uint8_t, 257> spriteLine{};
@@ -54,6 +66,7 @@ struct RendererLines {
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
+  SpriteLines sprites;
 };
 
 // Empties the line buffers and the caches, as after power-on.
