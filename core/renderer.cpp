@@ -146,9 +146,12 @@ void colourRowCache(BackgroundRowCache& row, const RendererLines& lines) {
 }
 
 // Decodes tile j of a row at pattern row offset rowOffset (4 * fineY) from its name-table
-// entry, in the current colours, remembering every byte read.
-void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names, int32_t j,
-                uint32_t rowOffset, const uint64_t* pairs) {
+// entry, remembering every byte read; with kPixels, in the current colours as well (without,
+// the caller colours the whole row afterwards).
+template <bool kPixels>
+[[gnu::always_inline]] inline void decodeTile(BackgroundRowCache& row, const uint8_t* vram,
+                                              const uint8_t* names, int32_t j, uint32_t rowOffset,
+                                              const uint64_t* pairs) {
   const uint32_t low = names[2 * j];
   const uint32_t high = names[2 * j + 1];
   row.names[2 * j] = static_cast<uint8_t>(low);
@@ -167,12 +170,14 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
   pairIndices[3] = static_cast<uint16_t>(palette | b3);
   const auto& use = kPatterns.pairUse;
   row.tileUse[j] = uint32_t(use[b0] | use[b1] | use[b2] | use[b3]) << (palette >> 4);
-  const uint64_t* colours = pairs + palette;
-  uint32_t* out = row.pixels.data() + 8 * j;
-  store64(out, colours[b0]);
-  store64(out + 2, colours[b1]);
-  store64(out + 4, colours[b2]);
-  store64(out + 6, colours[b3]);
+  if constexpr (kPixels) {
+    const uint64_t* colours = pairs + palette;
+    uint32_t* out = row.pixels.data() + 8 * j;
+    store64(out, colours[b0]);
+    store64(out + 2, colours[b1]);
+    store64(out + 4, colours[b2]);
+    store64(out + 6, colours[b3]);
+  }
   store64(row.hides.data() + 8 * j, (high & 0x10) ? opaqueFlags(indices) : 0);
 }
 
@@ -189,6 +194,7 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
   std::array<uint8_t, 64> seenSlot;
   seen.fill(0xFFFF);  // pattern addresses are below 0x4000
   int32_t count = 0;
+  row.slotTiles.fill(0);
   for (int32_t j = 0; j < 32; ++j) {
     const uint16_t address = row.patternAddresses[j];
     const uint32_t hash = ((address >> 5) ^ (address >> 11)) & 63;
@@ -199,13 +205,14 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
       row.distinctBytes[count] = load32(vram + address);
       ++count;
     }
-    row.patternSlots[j] = seenSlot[hash];
+    row.slotTiles[seenSlot[hash]] |= 1u << j;
   }
   // The check reads two at a time: an odd count repeats the first.
   row.distinctCount = (count + 1) & ~1;
   for (int32_t slot = count; slot < row.distinctCount; ++slot) {
     row.distinctAddresses[slot] = row.distinctAddresses[0];
     row.distinctBytes[slot] = row.distinctBytes[0];
+    row.slotTiles[slot] = row.slotTiles[0];
   }
 }
 
@@ -224,19 +231,13 @@ void refreshPatternBytes(BackgroundRowCache& row, const uint8_t* vram) {
 // row was decoded from; namesHold tells whether every name-table entry is as it was.
 uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
                       bool& namesHold) {
-  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
-  if (namesHold) {
-    uint32_t changed = 0;
-    const uint16_t* addresses = row.distinctAddresses.data();
-    const uint32_t* bytes = row.distinctBytes.data();
-    for (int32_t slot = 0; slot < row.distinctCount; slot += 2) {
-      changed |= load32(vram + addresses[slot]) ^ bytes[slot];
-      changed |= load32(vram + addresses[slot + 1]) ^ bytes[slot + 1];
-    }
-    if (changed == 0) return 0;
-  }
-  // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
+  // Tiles whose pattern row changed, through the distinct pattern rows.
   uint32_t tiles = 0;
+  const uint16_t* addresses = row.distinctAddresses.data();
+  const uint32_t* bytes = row.distinctBytes.data();
+  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
+    if (load32(vram + addresses[slot]) != bytes[slot]) tiles |= row.slotTiles[slot];
+      // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
 #if defined(__SSE2__)
   uint64_t same = 0;
   for (int32_t block = 0; block < 4; ++block) {
@@ -246,24 +247,22 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
     const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(load(names), load(row.names.data())));
     same |= uint64_t{static_cast<uint16_t>(equal)} << (16 * block);
   }
+  namesHold = same == ~uint64_t{0};
+  if (namesHold) return tiles;
   // Bit 2j: a byte of entry j differs; then bit 2j moved to bit j.
   uint64_t differ = ~(same & (same >> 1)) & 0x5555555555555555ull;
   differ = (differ | differ >> 1) & 0x3333333333333333ull;
   differ = (differ | differ >> 2) & 0x0F0F0F0F0F0F0F0Full;
   differ = (differ | differ >> 4) & 0x00FF00FF00FF00FFull;
   differ = (differ | differ >> 8) & 0x0000FFFF0000FFFFull;
-  tiles = static_cast<uint32_t>(differ | differ >> 16);
+  tiles |= static_cast<uint32_t>(differ | differ >> 16);
 #else
+  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
+  if (namesHold) return tiles;
   for (int32_t j = 0; j < 32; ++j)
     if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1])
       tiles |= 1u << j;
 #endif
-  // Tiles whose pattern row changed, through the distinct pattern rows.
-  uint32_t slots = 0;
-  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
-    if (load32(vram + row.distinctAddresses[slot]) != row.distinctBytes[slot]) slots |= 1u << slot;
-  if (slots != 0)
-    for (int32_t j = 0; j < 32; ++j) tiles |= ((slots >> row.patternSlots[j]) & 1) << j;
   return tiles;
 }
 
@@ -339,7 +338,7 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
-    for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, rowOffset, pairs);
+    for (int32_t j = 0; j < 32; ++j) decodeTile<true>(row, vram, names, j, rowOffset, pairs);
     finishDecode(row, vram);
     row.colours = lines.colourPairsSource;
     row.colourVersion = lines.colourVersion;
@@ -351,8 +350,13 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
   bool namesHold = false;
   if (const uint32_t tiles = changedTiles(row, vram, names, namesHold); tiles != 0) {
     const bool held = row.colourVersion == lines.colourVersion || coloursHold(row, lines);
-    for (uint32_t t = tiles; t != 0; t &= t - 1)
-      decodeTile(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    if (held) {
+      for (uint32_t t = tiles; t != 0; t &= t - 1)
+        decodeTile<true>(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    } else {
+      for (uint32_t t = tiles; t != 0; t &= t - 1)
+        decodeTile<false>(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    }
     if (namesHold) {
       refreshPatternBytes(row, vram);
     } else {

@@ -26,13 +26,13 @@ struct BackgroundRowCache {
   std::array<uint32_t, 32> colours{};  // cram[0..31] as the pixels were coloured
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
-  std::array<uint8_t, 32> patternSlots{};       // where each tile's address is among the distinct
   // The distinct pattern addresses, with the four plane bytes read at each (an odd count
   // rounded up by repeating the first).
   int32_t distinctCount = 0;
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
-  std::array<uint32_t, 32> tileUse{};  // colourUse of each tile
+  std::array<uint32_t, 32> slotTiles{};  // bit j: tile j's pattern row is that distinct one
+  std::array<uint32_t, 32> tileUse{};    // colourUse of each tile
   // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
   std::array<uint16_t, 128> pairIndices{};
   std::array<uint32_t, 256> pixels{};
