@@ -24,7 +24,7 @@ struct PatternTables {
   std::array<std::array<std::array<uint32_t, 256>, 4>, 2> expand{};  // [mirrored][plane]
   std::array<std::array<uint64_t, 256>, 4> expandZoomed{};           // [plane], each pixel doubled
   std::array<uint64_t, 256> opaqueBytes{};                       // byte n = 1 where pixel n is set
-  std::array<std::array<uint64_t, 256>, 2> opaqueBytesZoomed{};  // pixels 0-7, 8-15
+  std::array<std::array<uint64_t, 2>, 256> opaqueBytesZoomed{};  // pixels 0-7, 8-15
   std::array<uint16_t, 256> opaquePair{};  // byte of two fields: 1 in byte n if field n != 0
   std::array<uint16_t, 256> pairUse{};     // byte of two fields: bit f set for each field f
 };
@@ -42,7 +42,7 @@ constexpr PatternTables makePatternTables() {
       }
       if (value & (0x80u >> n)) {
         t.opaqueBytes[value] |= uint64_t{1} << (8 * n);
-        t.opaqueBytesZoomed[n / 4][value] |= uint64_t{0x0101} << (16 * (n % 4));
+        t.opaqueBytesZoomed[value][n / 4] |= uint64_t{0x0101} << (16 * (n % 4));
       }
     }
     t.opaquePair[value] =
@@ -54,17 +54,7 @@ constexpr PatternTables makePatternTables() {
 
 constexpr PatternTables kPatterns = makePatternTables();
 
-uint64_t load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 void store64(void* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// Gathers bit 0 of each of the eight bytes of `bytes` into bit n for byte n.
-uint32_t byteFlagsToBits(uint64_t bytes) {
-  return static_cast<uint32_t>((bytes * 0x0102040810204080ull) >> 56);
-}
 
 using PlaneTables = std::array<std::array<uint32_t, 256>, 4>;
 
@@ -156,9 +146,12 @@ void colourRowCache(BackgroundRowCache& row, const RendererLines& lines) {
 }
 
 // Decodes tile j of a row at pattern row offset rowOffset (4 * fineY) from its name-table
-// entry, in the current colours, remembering every byte read.
-void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names, int32_t j,
-                uint32_t rowOffset, const uint64_t* pairs) {
+// entry, remembering every byte read; with kPixels, in the current colours as well (without,
+// the caller colours the whole row afterwards).
+template <bool kPixels>
+[[gnu::always_inline]] inline void decodeTile(BackgroundRowCache& row, const uint8_t* vram,
+                                              const uint8_t* names, int32_t j, uint32_t rowOffset,
+                                              const uint64_t* pairs) {
   const uint32_t low = names[2 * j];
   const uint32_t high = names[2 * j + 1];
   row.names[2 * j] = static_cast<uint8_t>(low);
@@ -177,12 +170,14 @@ void decodeTile(BackgroundRowCache& row, const uint8_t* vram, const uint8_t* nam
   pairIndices[3] = static_cast<uint16_t>(palette | b3);
   const auto& use = kPatterns.pairUse;
   row.tileUse[j] = uint32_t(use[b0] | use[b1] | use[b2] | use[b3]) << (palette >> 4);
-  const uint64_t* colours = pairs + palette;
-  uint32_t* out = row.pixels.data() + 8 * j;
-  store64(out, colours[b0]);
-  store64(out + 2, colours[b1]);
-  store64(out + 4, colours[b2]);
-  store64(out + 6, colours[b3]);
+  if constexpr (kPixels) {
+    const uint64_t* colours = pairs + palette;
+    uint32_t* out = row.pixels.data() + 8 * j;
+    store64(out, colours[b0]);
+    store64(out + 2, colours[b1]);
+    store64(out + 4, colours[b2]);
+    store64(out + 6, colours[b3]);
+  }
   store64(row.hides.data() + 8 * j, (high & 0x10) ? opaqueFlags(indices) : 0);
 }
 
@@ -199,6 +194,7 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
   std::array<uint8_t, 64> seenSlot;
   seen.fill(0xFFFF);  // pattern addresses are below 0x4000
   int32_t count = 0;
+  row.slotTiles.fill(0);
   for (int32_t j = 0; j < 32; ++j) {
     const uint16_t address = row.patternAddresses[j];
     const uint32_t hash = ((address >> 5) ^ (address >> 11)) & 63;
@@ -209,13 +205,14 @@ void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
       row.distinctBytes[count] = load32(vram + address);
       ++count;
     }
-    row.patternSlots[j] = seenSlot[hash];
+    row.slotTiles[seenSlot[hash]] |= 1u << j;
   }
   // The check reads two at a time: an odd count repeats the first.
   row.distinctCount = (count + 1) & ~1;
   for (int32_t slot = count; slot < row.distinctCount; ++slot) {
     row.distinctAddresses[slot] = row.distinctAddresses[0];
     row.distinctBytes[slot] = row.distinctBytes[0];
+    row.slotTiles[slot] = row.slotTiles[0];
   }
 }
 
@@ -234,19 +231,13 @@ void refreshPatternBytes(BackgroundRowCache& row, const uint8_t* vram) {
 // row was decoded from; namesHold tells whether every name-table entry is as it was.
 uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
                       bool& namesHold) {
-  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
-  if (namesHold) {
-    uint32_t changed = 0;
-    const uint16_t* addresses = row.distinctAddresses.data();
-    const uint32_t* bytes = row.distinctBytes.data();
-    for (int32_t slot = 0; slot < row.distinctCount; slot += 2) {
-      changed |= load32(vram + addresses[slot]) ^ bytes[slot];
-      changed |= load32(vram + addresses[slot + 1]) ^ bytes[slot + 1];
-    }
-    if (changed == 0) return 0;
-  }
-  // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
+  // Tiles whose pattern row changed, through the distinct pattern rows.
   uint32_t tiles = 0;
+  const uint16_t* addresses = row.distinctAddresses.data();
+  const uint32_t* bytes = row.distinctBytes.data();
+  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
+    if (load32(vram + addresses[slot]) != bytes[slot]) tiles |= row.slotTiles[slot];
+      // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
 #if defined(__SSE2__)
   uint64_t same = 0;
   for (int32_t block = 0; block < 4; ++block) {
@@ -256,24 +247,22 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
     const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(load(names), load(row.names.data())));
     same |= uint64_t{static_cast<uint16_t>(equal)} << (16 * block);
   }
+  namesHold = same == ~uint64_t{0};
+  if (namesHold) return tiles;
   // Bit 2j: a byte of entry j differs; then bit 2j moved to bit j.
   uint64_t differ = ~(same & (same >> 1)) & 0x5555555555555555ull;
   differ = (differ | differ >> 1) & 0x3333333333333333ull;
   differ = (differ | differ >> 2) & 0x0F0F0F0F0F0F0F0Full;
   differ = (differ | differ >> 4) & 0x00FF00FF00FF00FFull;
   differ = (differ | differ >> 8) & 0x0000FFFF0000FFFFull;
-  tiles = static_cast<uint32_t>(differ | differ >> 16);
+  tiles |= static_cast<uint32_t>(differ | differ >> 16);
 #else
+  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
+  if (namesHold) return tiles;
   for (int32_t j = 0; j < 32; ++j)
     if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1])
       tiles |= 1u << j;
 #endif
-  // Tiles whose pattern row changed, through the distinct pattern rows.
-  uint32_t slots = 0;
-  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
-    if (load32(vram + row.distinctAddresses[slot]) != row.distinctBytes[slot]) slots |= 1u << slot;
-  if (slots != 0)
-    for (int32_t j = 0; j < 32; ++j) tiles |= ((slots >> row.patternSlots[j]) & 1) << j;
   return tiles;
 }
 
@@ -349,7 +338,7 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
-    for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, rowOffset, pairs);
+    for (int32_t j = 0; j < 32; ++j) decodeTile<true>(row, vram, names, j, rowOffset, pairs);
     finishDecode(row, vram);
     row.colours = lines.colourPairsSource;
     row.colourVersion = lines.colourVersion;
@@ -361,8 +350,13 @@ RowUse cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress, i
   bool namesHold = false;
   if (const uint32_t tiles = changedTiles(row, vram, names, namesHold); tiles != 0) {
     const bool held = row.colourVersion == lines.colourVersion || coloursHold(row, lines);
-    for (uint32_t t = tiles; t != 0; t &= t - 1)
-      decodeTile(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    if (held) {
+      for (uint32_t t = tiles; t != 0; t &= t - 1)
+        decodeTile<true>(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    } else {
+      for (uint32_t t = tiles; t != 0; t &= t - 1)
+        decodeTile<false>(row, vram, names, std::countr_zero(t), rowOffset, pairs);
+    }
     if (namesHold) {
       refreshPatternBytes(row, vram);
     } else {
@@ -520,11 +514,85 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
   t.out[x] = t.colours[ci];
 }
 
+#if defined(__SSE2__)
+// kPixels (8 or 16) neighbouring pixels at x.. (0 <= x <= 256 - kPixels). opaque: byte n is
+// 1 where pixel n is not transparent; byte b of pairBytes indexes the colour pairs for
+// pixels 2b and 2b + 1. Pixels of one sprite never overlap each other, so the tests run on
+// all of them at once.
+template <int kPixels>
+[[gnu::always_inline]] inline void drawSpriteSpan(SpriteTarget& t, int32_t x, __m128i opaque,
+                                                  uint64_t pairBytes) {
+  const auto loadFlags = [](const uint8_t* p) {
+    if constexpr (kPixels == 16) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+  };
+  const __m128i zero = _mm_setzero_si128();
+  __m128i draw = _mm_andnot_si128(loadFlags(t.priority + x), opaque);
+  if (t.collisions) {
+    const __m128i taken = loadFlags(t.taken + x);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(draw, taken), zero)) != 0xFFFF)
+      t.collided = true;  // the earlier sprite stays in front
+    draw = _mm_andnot_si128(taken, draw);
+    const __m128i nowTaken = _mm_or_si128(taken, draw);
+    if constexpr (kPixels == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t.taken + x), nowTaken);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(t.taken + x), nowTaken);
+    }
+  }
+  const __m128i mask = _mm_cmpgt_epi8(draw, zero);
+  const int drawn = _mm_movemask_epi8(mask);
+  if (drawn == 0) return;
+  const uint64_t* pairs = t.pairs;
+  uint32_t* out = t.out + x;
+  // Pixels 4q to 4q + 3, from pair bytes 2q and 2q + 1.
+  const auto colours = [pairs, pairBytes](int q) {
+    const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(
+        reinterpret_cast<const __m128i*>(pairs + ((pairBytes >> (16 * q)) & 0xFF))));
+    return _mm_castpd_si128(_mm_loadh_pd(
+        low, reinterpret_cast<const double*>(pairs + ((pairBytes >> (16 * q + 8)) & 0xFF))));
+  };
+  const auto put = [out](int q, __m128i value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * q), value);
+  };
+  if (drawn == (1 << kPixels) - 1) {
+    for (int q = 0; q < kPixels / 4; ++q) put(q, colours(q));
+    return;
+  }
+  // Some pixels are transparent, hidden or taken: one mask per pixel, merged with what
+  // is there.
+  const auto blend = [out, put](int q, __m128i value, __m128i pixelMask) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * q));
+    put(q, _mm_or_si128(_mm_and_si128(pixelMask, value), _mm_andnot_si128(pixelMask, old)));
+  };
+  const __m128i words = _mm_unpacklo_epi8(mask, mask);
+  blend(0, colours(0), _mm_unpacklo_epi16(words, words));
+  blend(1, colours(1), _mm_unpackhi_epi16(words, words));
+  if constexpr (kPixels == 16) {
+    const __m128i high = _mm_unpackhi_epi8(mask, mask);
+    blend(2, colours(2), _mm_unpacklo_epi16(high, high));
+    blend(3, colours(3), _mm_unpackhi_epi16(high, high));
+  }
+}
+#else
+uint64_t load64(const void* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Gathers bit 0 of each of the eight bytes of `bytes` into bit n for byte n.
+uint32_t byteFlagsToBits(uint64_t bytes) {
+  return static_cast<uint32_t>((bytes * 0x0102040810204080ull) >> 56);
+}
+
 // Eight neighbouring pixels at x..x+7 (0 <= x <= 248), colour index of pixel n in field n,
 // opaque: byte n is 1 where pixel n is not transparent. Pixels of one sprite never overlap
 // each other, so the tests can run on all eight at once.
-[[gnu::always_inline]] inline void drawSpriteSpan(SpriteTarget& t, int32_t x, uint64_t opaque,
-                                                  uint32_t indices) {
+void drawSpriteSpan(SpriteTarget& t, int32_t x, uint64_t opaque, uint32_t indices) {
   uint64_t draw = opaque & ~load64(t.priority + x);
   if (t.collisions) {
     const uint64_t taken = load64(t.taken + x);
@@ -534,30 +602,16 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
   }
   uint32_t* out = t.out + x;
   const uint64_t* pairs = t.pairs;
-  const uint64_t c0 = pairs[indices & 0xFF];
-  const uint64_t c1 = pairs[(indices >> 8) & 0xFF];
-  const uint64_t c2 = pairs[(indices >> 16) & 0xFF];
-  const uint64_t c3 = pairs[indices >> 24];
   const uint32_t bits = byteFlagsToBits(draw);
-  if (bits == 0xFF) {
-    store64(out, c0);
-    store64(out + 2, c1);
-    store64(out + 4, c2);
-    store64(out + 6, c3);
-    return;
-  }
-  // Some pixels are transparent, hidden or taken: merge pairs into what is there.
   static constexpr uint64_t kPairMask[4] = {0, 0xFFFFFFFFull, 0xFFFFFFFF00000000ull, ~0ull};
-  const auto merge = [out](int32_t pair, uint64_t colours, uint64_t mask) {
-    uint64_t old;
-    std::memcpy(&old, out + 2 * pair, 8);
+  for (int32_t pair = 0; pair < 4; ++pair) {
+    const uint64_t colours = pairs[(indices >> (8 * pair)) & 0xFF];
+    const uint64_t mask = kPairMask[(bits >> (2 * pair)) & 3];
+    const uint64_t old = load64(out + 2 * pair);
     store64(out + 2 * pair, old ^ ((old ^ colours) & mask));
-  };
-  merge(0, c0, kPairMask[bits & 3]);
-  merge(1, c1, kPairMask[(bits >> 2) & 3]);
-  merge(2, c2, kPairMask[(bits >> 4) & 3]);
-  merge(3, c3, kPairMask[bits >> 6]);
+  }
 }
+#endif
 
 void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
   const uint32_t p0 = pattern[0], p1 = pattern[1], p2 = pattern[2], p3 = pattern[3];
@@ -566,7 +620,13 @@ void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
   const PlaneTables& e = kPatterns.expand[0];
   const uint32_t indices = e[0][p0] | e[1][p1] | e[2][p2] | e[3][p3];
   if (x >= 0 && x <= kScreenWidth - 8) {
+#if defined(__SSE2__)
+    drawSpriteSpan<8>(
+        t, x, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPatterns.opaqueBytes[opaque])),
+        indices);
+#else
     drawSpriteSpan(t, x, kPatterns.opaqueBytes[opaque], indices);
+#endif
     return;
   }
   for (int32_t n = 0; n < 8; ++n) {
@@ -581,11 +641,20 @@ void drawZoomedSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
   const uint32_t opaque = p0 | p1 | p2 | p3;
   if (opaque == 0) return;
   const auto& e = kPatterns.expandZoomed;
+  // Byte n: pattern pixel n's colour index in both fields, so one colour pair is two
+  // copies of its colour.
   const uint64_t wide = e[0][p0] | e[1][p1] | e[2][p2] | e[3][p3];
   if (x >= 0 && x <= kScreenWidth - 16) {
-    drawSpriteSpan(t, x, kPatterns.opaqueBytesZoomed[0][opaque], static_cast<uint32_t>(wide));
-    drawSpriteSpan(t, x + 8, kPatterns.opaqueBytesZoomed[1][opaque],
+#if defined(__SSE2__)
+    drawSpriteSpan<16>(t, x,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                           kPatterns.opaqueBytesZoomed[opaque].data())),
+                       wide);
+#else
+    drawSpriteSpan(t, x, kPatterns.opaqueBytesZoomed[opaque][0], static_cast<uint32_t>(wide));
+    drawSpriteSpan(t, x + 8, kPatterns.opaqueBytesZoomed[opaque][1],
                    static_cast<uint32_t>(wide >> 32));
+#endif
     return;
   }
   // Near the edges: a doubled pixel starting at 255 puts its second half at 256, the first
@@ -598,6 +667,23 @@ void drawZoomedSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
   }
 }
 
+// The scan of one line: from the scans of all lines while the table holds.
+SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, int32_t height) {
+  if (line >= kSpriteListLines) return scanSpriteTable(ys, line, height);
+  if (height != sprites.height || std::memcmp(ys, sprites.ys.data(), 64) != 0) {
+    // Changed since the last line that looked: maybe again before the next one.
+    std::memcpy(sprites.ys.data(), ys, 64);
+    sprites.height = height;
+    sprites.made = false;
+    return scanSpriteTable(ys, line, height);
+  }
+  if (!sprites.made) {
+    scanSpriteTableByLine(ys, height, sprites.scans);
+    sprites.made = true;
+  }
+  return sprites.scans[line];
+}
+
 // The sprite entries drawn on this line, as a bit mask; sets the overflow flag when the
 // eight-per-line limit cuts the list.
 uint64_t findSprites(Machine& machine, int32_t line) {
@@ -605,7 +691,7 @@ uint64_t findSprites(Machine& machine, int32_t line) {
   const auto& reg = vdp.registers;
   const uint8_t* const ys = vdp.vram.data() + ((reg[5] & 0x7E) << 7);
   const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
-  const SpriteScan scan = scanSpriteTable(ys, line, height);
+  const SpriteScan scan = scanSprites(machine.lines.sprites, ys, line, height);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;
@@ -690,62 +776,6 @@ const std::array<uint32_t, 16> kBackgroundColours = {
     rgb(128, 128, 128), rgb(255, 0, 0),   rgb(0, 255, 0),   rgb(255, 255, 0),
     rgb(0, 0, 255),     rgb(255, 0, 255), rgb(0, 255, 255), rgb(255, 255, 255)};
 
-SpriteScan scanSpriteTableByEntry(const uint8_t* yTable, int32_t line, int32_t height) {
-  SpriteScan scan{0, 0};
-  for (int32_t i = 0; i < 64; ++i) {
-    const int32_t entry = yTable[i];
-    if (entry == 0xD0) break;
-    const int32_t y = entry + 1 > 240 ? entry + 1 - 256 : entry + 1;
-    if (line >= y && line - y < height) {
-      scan.onLine |= uint64_t{1} << i;
-      if (y >= 0) scan.drawable |= uint64_t{1} << i;
-    }
-  }
-  return scan;
-}
-
-#if defined(__SSE2__)
-// Sixteen entries per step, in bytes: row = line - 1 - Y wraps to the sprite's row both for
-// y = Y + 1 and for y = Y - 255 (Y >= 240), so one unsigned compare against the height
-// settles it once Y < line or Y >= 240 is known.
-SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) {
-  const __m128i lineLess1 = _mm_set1_epi8(static_cast<char>(line - 1));
-  const __m128i lastRow = _mm_set1_epi8(static_cast<char>(height - 1));
-  const __m128i lineSigned = _mm_set1_epi8(static_cast<char>(line ^ 0x80));
-  const __m128i signBit = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i wrapStart = _mm_set1_epi8(static_cast<char>(0xF0));
-  const __m128i lastY = _mm_set1_epi8(static_cast<char>(0xFF));
-  const __m128i terminator = _mm_set1_epi8(static_cast<char>(0xD0));
-  uint64_t onLine = 0;
-  uint64_t drawable = 0;
-  for (int chunk = 0; chunk < 4; ++chunk) {
-    const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yTable + 16 * chunk));
-    const __m128i row = _mm_sub_epi8(lineLess1, ys);
-    const __m128i rowInside = _mm_cmpeq_epi8(_mm_min_epu8(row, lastRow), row);
-    const __m128i above = _mm_cmpgt_epi8(lineSigned, _mm_xor_si128(ys, signBit));
-    const __m128i wrapped = _mm_cmpeq_epi8(_mm_max_epu8(ys, wrapStart), ys);
-    const __m128i negative = _mm_andnot_si128(_mm_cmpeq_epi8(ys, lastY), wrapped);
-    const __m128i on = _mm_and_si128(rowInside, _mm_or_si128(above, wrapped));
-    const int shift = 16 * chunk;
-    uint64_t chunkOn = uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(on))} << shift;
-    uint64_t chunkDrawable =
-        uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(negative, on)))} << shift;
-    const uint32_t ends = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(ys, terminator)));
-    if (ends != 0) {
-      const uint64_t before = (uint64_t{1} << (shift + std::countr_zero(ends))) - 1;
-      return {onLine | (chunkOn & before), drawable | (chunkDrawable & before)};
-    }
-    onLine |= chunkOn;
-    drawable |= chunkDrawable;
-  }
-  return {onLine, drawable};
-}
-#else
-SpriteScan scanSpriteTable(const uint8_t* yTable, int32_t line, int32_t height) {
-  return scanSpriteTableByEntry(yTable, line, height);
-}
-#endif
-
 void resetRendererLines(RendererLines& lines) {
   lines.priorityLine.fill(0);
   lines.spriteLine.fill(0);
@@ -756,6 +786,8 @@ void resetRendererLines(RendererLines& lines) {
   lines.lastFilled.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
   for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
+  lines.sprites.height = 0;
+  lines.sprites.made = false;
 }
 
 void renderLine(Machine& machine, int32_t line) {

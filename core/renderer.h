@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/sprite_scan.h"
+
 struct Machine;
 
 constexpr int kScreenWidth = 256;
@@ -24,13 +26,13 @@ struct BackgroundRowCache {
   std::array<uint32_t, 32> colours{};  // cram[0..31] as the pixels were coloured
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
-  std::array<uint8_t, 32> patternSlots{};       // where each tile's address is among the distinct
   // The distinct pattern addresses, with the four plane bytes read at each (an odd count
   // rounded up by repeating the first).
   int32_t distinctCount = 0;
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
-  std::array<uint32_t, 32> tileUse{};  // colourUse of each tile
+  std::array<uint32_t, 32> slotTiles{};  // bit j: tile j's pattern row is that distinct one
+  std::array<uint32_t, 32> tileUse{};    // colourUse of each tile
   // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
   std::array<uint16_t, 128> pairIndices{};
   std::array<uint32_t, 256> pixels{};
@@ -38,6 +40,16 @@ struct BackgroundRowCache {
 };
 
 constexpr int kRowCacheWays = 32;  // rows kept per pattern row
+
+// The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
+// height have held from one line to the next, and kept while they hold: games rewrite the
+// table once per frame, not between lines.
+struct SpriteLines {
+  std::array<uint8_t, 64> ys{};  // as last seen
+  int32_t height = 0;            // as last seen; 0 before any line
+  bool made = false;             // scans hold the lines' scans of ys and height
+  std::array<SpriteScan, kSpriteListLines> scans{};
+};
 
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
@@ -54,6 +66,7 @@ struct RendererLines {
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
+  SpriteLines sprites;
 };
 
 // Empties the line buffers and the caches, as after power-on.

@@ -493,7 +493,7 @@ TEST(GameGearBorder, BlacksOutAllButTheWindow) {
   EXPECT_EQ(frame.pixels[49408], kOld);
 }
 
-TEST(SpriteScan, VectorAndEntryByEntryAgree) {
+TEST(SpriteScan, VectorByLineAndEntryByEntryAgree) {
   std::mt19937 random(7);
   // Y values clustered where the rules change: the top wrap, the terminator, the bottom.
   const uint8_t interesting[] = {0x00, 0x01, 0x07, 0x08, 0xBE, 0xBF, 0xC0, 0xD0,
@@ -506,11 +506,14 @@ TEST(SpriteScan, VectorAndEntryByEntryAgree) {
       if (round % 3 != 0 && y == 0xD0) y = 0x10;  // most rounds without a terminator
     }
     for (int32_t height : {8, 16, 32}) {
+      std::array<SpriteScan, kSpriteListLines> byLine;
+      scanSpriteTableByLine(table, height, byLine);
       for (int32_t line = 0; line < 192; ++line) {
-        const SpriteScan fast = scanSpriteTable(table, line, height);
         const SpriteScan slow = scanSpriteTableByEntry(table, line, height);
-        ASSERT_EQ(fast.onLine, slow.onLine) << "line " << line << " height " << height;
-        ASSERT_EQ(fast.drawable, slow.drawable) << "line " << line << " height " << height;
+        for (const SpriteScan fast : {scanSpriteTable(table, line, height), byLine[line]}) {
+          ASSERT_EQ(fast.onLine, slow.onLine) << "line " << line << " height " << height;
+          ASSERT_EQ(fast.drawable, slow.drawable) << "line " << line << " height " << height;
+        }
       }
     }
   }
