@@ -110,8 +110,8 @@ template <bool kPauseWithinFrame>
       cycleBudget += 4 * (repeats > 0 ? repeats : 1);
       continue;
     }
-    if (kPauseWithinFrame || machine.irqLine || !machine.running) {
-      // One at a time: the pause, or an EI that lets the raised line in, acts before the
+    if (kPauseWithinFrame || (machine.irqLine && cpu.iff1) || !machine.running) {
+      // One at a time: the pause, or a line raised at this line start, acts before the
       // next instruction; a loop told to stop runs just one more.
       bus.cycleBudget = cycleBudget;
       cycleBudget += executeInstruction(cpu, bus);
@@ -123,6 +123,15 @@ template <bool kPauseWithinFrame>
     // a port access or HALT. (The bus also lets a repeating block instruction run its
     // passes up to the line's end.)
     bus.runLimit = 0;
+    if (machine.irqLine) {
+      // A raised line that interrupts are disabled against waits for the EI (or RETN)
+      // that lets it in, which then acts before the next instruction.
+      do {
+        bus.cycleBudget = cycleBudget;
+        cycleBudget += executeInstruction(cpu, bus);
+      } while (cycleBudget < bus.runLimit && !cpu.iff1);
+      continue;
+    }
     do {
       bus.cycleBudget = cycleBudget;
       cycleBudget += executeInstruction(cpu, bus);
