@@ -164,10 +164,18 @@ template <bool kPixels>
                  b3 = indices >> 24;
   const uint32_t palette = form.paletteOffset;
   uint16_t* pairIndices = row.pairIndices.data() + 4 * j;
+#if defined(__SSE2__)
+  // The four index bytes widened to 16 bits, the palette added, in one store.
+  const __m128i wide =
+      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(indices)), _mm_setzero_si128());
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pairIndices),
+                   _mm_or_si128(wide, _mm_set1_epi16(static_cast<short>(palette))));
+#else
   pairIndices[0] = static_cast<uint16_t>(palette | b0);
   pairIndices[1] = static_cast<uint16_t>(palette | b1);
   pairIndices[2] = static_cast<uint16_t>(palette | b2);
   pairIndices[3] = static_cast<uint16_t>(palette | b3);
+#endif
   const auto& use = kPatterns.pairUse;
   row.tileUse[j] = uint32_t(use[b0] | use[b1] | use[b2] | use[b3]) << (palette >> 4);
   if constexpr (kPixels) {
