@@ -737,19 +737,26 @@ void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
   const int32_t xShift = (reg[0] & 0x08) ? 8 : 0;
   const int32_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const int32_t tileMask = tall ? 0x1FE : 0x1FF;
-  const int32_t rowShift = zoomed ? 1 : 0;
-  for (; visible != 0; visible &= visible - 1) {
-    const int32_t i = std::countr_zero(visible);
-    // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
-    const int32_t row = ((line - 1 - ys[i]) & 0xFF) >> rowShift;
-    const int32_t x = attributes[2 * i] - xShift;
-    const int32_t tile = (attributes[2 * i + 1] | tileHigh) & tileMask;
-    const uint8_t* pattern = vram + tile * 32 + row * 4;
-    if (zoomed) {
-      drawZoomedSpriteRow(target, pattern, x);
-    } else {
-      drawSpriteRow(target, pattern, x);
+  // One loop per sprite size, so that the choice is not made again for every sprite.
+  const auto drawRows = [&]<bool kZoomed>() {
+    for (; visible != 0; visible &= visible - 1) {
+      const int32_t i = std::countr_zero(visible);
+      // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
+      const int32_t row = ((line - 1 - ys[i]) & 0xFF) >> (kZoomed ? 1 : 0);
+      const int32_t x = attributes[2 * i] - xShift;
+      const int32_t tile = (attributes[2 * i + 1] | tileHigh) & tileMask;
+      const uint8_t* pattern = vram + tile * 32 + row * 4;
+      if constexpr (kZoomed) {
+        drawZoomedSpriteRow(target, pattern, x);
+      } else {
+        drawSpriteRow(target, pattern, x);
+      }
     }
+  };
+  if (zoomed) {
+    drawRows.template operator()<true>();
+  } else {
+    drawRows.template operator()<false>();
   }
   if (target.collided) vdp.status |= 0x20;
 }
