@@ -76,6 +76,16 @@ int32_t acceptInterrupt(Machine& machine) {
   return 13;
 }
 
+// Runs instructions while the budget stays below bus.runLimit; returns the budget. The
+// instructions are dispatched in this loop itself rather than called one by one.
+[[gnu::noinline]] int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus, int32_t cycleBudget) {
+  do {
+    bus.cycleBudget = cycleBudget;
+    cycleBudget += dispatchInstruction(cpu, bus);
+  } while (cycleBudget < bus.runLimit);
+  return cycleBudget;
+}
+
 // The pause check is compiled only into the loop of the editions that pause mid-frame, so
 // the others pay nothing for it per instruction.
 template <bool kPauseWithinFrame>
@@ -132,10 +142,7 @@ template <bool kPauseWithinFrame>
       } while (cycleBudget < bus.runLimit && !cpu.iff1);
       continue;
     }
-    do {
-      bus.cycleBudget = cycleBudget;
-      cycleBudget += executeInstruction(cpu, bus);
-    } while (cycleBudget < bus.runLimit);
+    cycleBudget = runInstructions(cpu, bus, cycleBudget);
   }
 }
 

@@ -186,8 +186,9 @@ template <class Bus>
 }
 
 // Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
+// Inlined into executeInstruction, and into a caller's own loop of instructions.
 template <class Bus>
-int executeInstruction(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
     case 0x00: return 4;
@@ -448,4 +449,9 @@ int executeInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xFF: return rstP(cpu, bus, 0x38);
   }
   __builtin_unreachable();  // the bus returns bytes, and every byte has a case
+}
+
+template <class Bus>
+int executeInstruction(Z80Cpu& cpu, Bus& bus) {
+  return dispatchInstruction(cpu, bus);
 }
