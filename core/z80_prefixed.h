@@ -414,16 +414,16 @@ Z80_INLINE bool outPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
 // must see it again (bus.roomForRepeats(); 0: one pass per call). Within that room the
 // next pass runs here at once, as the next call would run it: the ED prefix counts in R
 // again, and the passes stop where the caller could take an interrupt or a pass rewrote
-// the opcode.
-template <class Bus, class Pass>
+// the opcode (only passes that write memory, kWrites, can: no port maps memory).
+template <bool kWrites, class Bus, class Pass>
 Z80_INLINE int repeatBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, Pass pass) {
   int32_t spent = 0;
   for (;;) {
     if (!pass()) return spent + 16;
     spent += 21;
     const int32_t start = cpu.pc - 2;
-    if (spent >= room || (cpu.iff1 && bus.irqRaised()) || bus.read(start) != 0xED ||
-        bus.read(start + 1) != op) {
+    if (spent >= room || (cpu.iff1 && bus.irqRaised()) ||
+        (kWrites && (bus.read(start) != 0xED || bus.read(start + 1) != op))) {
       cpu.pc = start;
       return spent;
     }
@@ -436,10 +436,12 @@ template <class Bus>
 Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   const int32_t step = (op & 0x08) ? -1 : 1;
   switch (op & 3) {
-    case 0: return repeatBlock(cpu, bus, op, room, [&] { return ldPass(cpu, bus, step); });
-    case 1: return repeatBlock(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
-    case 2: return repeatBlock(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
-    default: return repeatBlock(cpu, bus, op, room, [&] { return outPass(cpu, bus, step, true); });
+    case 0: return repeatBlock<true>(cpu, bus, op, room, [&] { return ldPass(cpu, bus, step); });
+    case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
+    case 2:
+      return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
+    default:
+      return repeatBlock<false>(cpu, bus, op, room, [&] { return outPass(cpu, bus, step, true); });
   }
 }
 
