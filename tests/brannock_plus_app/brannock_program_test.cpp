@@ -1,7 +1,10 @@
 #include <QAction>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include "brannock_app_rig.h"
@@ -225,6 +228,35 @@ TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
   EXPECT_EQ(readSetting(store, "video", "bgcolor", ""), "7");
   EXPECT_EQ(readSetting(store, "video", "limitsprites", ""), "False");
   EXPECT_EQ(readSetting(store, "video", "zoomsize", ""), "2");
+}
+
+// The configuration dialogs stay open beside the running game; quitting with them open
+// still keeps what was typed into them.
+TEST(BrannockSettingsLife, ConfigureDialogsLeaveTheGameRunningAndQuitStoresThem) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.window->show();
+  QPointer<QDialog> fullScreen, input;
+  rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+    if (pass == 2) {
+      app.menus.fullScreenConfigure->trigger();
+      app.menus.inputConfigure->trigger();
+      fullScreen = app.window->findChild<QDialog*>("frmFullScreenConfig");
+      input = app.window->findChild<QDialog*>("frmConfigureInput");
+      EXPECT_TRUE(fullScreen && fullScreen->isVisible());
+      EXPECT_TRUE(input && input->isVisible());
+      if (fullScreen) fullScreen->findChild<QLineEdit*>("Text1")->setText("800");
+      if (input) input->findChild<QLineEdit*>("Text1")->setText("87");
+      app.menus.fullScreenConfigure->trigger();  // brings the open one forward
+      EXPECT_EQ(app.window->findChildren<QDialog*>("frmFullScreenConfig").size(), 1);
+    }
+    return pass < 6;
+  });
+  EXPECT_TRUE(fullScreen && fullScreen->isVisible());
+  quitBrannock(app);
+  SettingsStore store = openSettingsStoreAt(rig.iniPath());
+  EXPECT_EQ(readSetting(store, "video", "fullscreenwidth", ""), "800");
+  EXPECT_EQ(readSetting(store, "input1", "up", ""), "87");
 }
 
 TEST(BrannockAbout, FirstLineIsTheVersionLine) {
