@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 
@@ -73,6 +74,67 @@ TEST(BrannockMenus, EntriesNeedingAGameFollowItAndMovieCaptionsSayStop) {
   ASSERT_TRUE(movie.exists());
   EXPECT_GE(movie.size(), qint64(kBareMovieHeaderSize));
   EXPECT_EQ((movie.size() - qint64(kBareMovieHeaderSize)) % 4, 0);
+}
+
+// The whole menu bar as a person reads it: each entry's caption with its shortcut text,
+// submenus indented, separators left out.
+void describeMenu(const QMenu* menu, const QString& indent, QStringList& lines) {
+  for (const QAction* entry : menu->actions()) {
+    if (entry->isSeparator()) continue;
+    lines << indent + entry->text().replace('\t', " | ");
+    if (entry->menu()) describeMenu(entry->menu(), indent + "  ", lines);
+  }
+}
+
+TEST(BrannockMenus, CaptionsAndShortcutTextsInTheirOrder) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  QStringList lines;
+  for (const QAction* top : app.window->menuBar()->actions()) {
+    lines << top->text();
+    describeMenu(top->menu(), "  ", lines);
+  }
+  QStringList expected = {"file",           "  load rom... | f1", "  close rom | shift+bkspc",
+                          "  state",        "    save | f5",      "    load | f6",
+                          "    slot number"};
+  for (int n = 0; n < 10; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "  movie"
+           << "    record | f7"
+           << "    play | f8"
+           << "    slot number";
+  for (int n = 0; n < 10; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "  quit"
+           << "vm"
+           << "  reset | bkspc"
+           << "  pause | pause/brk"
+           << "  video"
+           << "    full screen"
+           << "      toggle | esc"
+           << "      configure..."
+           << "    display size"
+           << "      1x"
+           << "      2x"
+           << "      3x"
+           << "      4x"
+           << "    border/layers"
+           << "      show border (game gear)"
+           << "      show background"
+           << "      show sprites"
+           << "      limit sprites"
+           << "    background color";
+  for (int n = 0; n < 16; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "    save screenshot | f9"
+           << "  input"
+           << "    configure..."
+           << "  memory editor..."
+           << "other"
+           << "  about Brannock+...";
+  EXPECT_EQ(lines, expected);
+  // No access letters, and no Qt shortcuts: commands run on key-up in the picture area.
+  for (const QAction* entry : app.window->findChildren<QAction*>()) {
+    EXPECT_FALSE(entry->text().contains('&')) << entry->text().toStdString();
+    EXPECT_TRUE(entry->shortcut().isEmpty()) << entry->text().toStdString();
+  }
 }
 
 TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
@@ -207,6 +269,42 @@ TEST(BrannockFullScreen, TheDisplayModeChangesOnlyWhenChangeResolutionIsOn) {
       EXPECT_EQ(rig.display.current, (DisplayMode{1024, 768}));
     }
   }
+}
+
+// Counts the picture's pixels outside the Game Gear's 160 x 144 window that are not black.
+int litOutsideGameGearWindow(const QImage& picture) {
+  int lit = 0;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const bool inside = x >= 48 && x < 208 && y >= 24 && y < 168;
+      if (!inside && (picture.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+    }
+  }
+  return lit;
+}
+
+TEST(BrannockPicture, TheBorderSwitchShowsOrHidesTheOutsideOfTheGameGearWindow) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.window->show();
+  int bordered = -1, whole = -1;
+  const auto picture = [&app] {
+    return app.window->picScreen()->grab().toImage().scaled(256, 192).convertToFormat(
+        QImage::Format_RGB32);
+  };
+  rig.play(rig.gameCopy("demo.gg", "Demo.gg"), [&](int pass) {
+    if (pass < 30) return true;
+    if (pass == 30) {
+      bordered = litOutsideGameGearWindow(picture());
+      app.menus.showBorder->trigger();
+      return true;
+    }
+    whole = litOutsideGameGearWindow(picture());  // the next frame, drawn whole
+    return false;
+  });
+  EXPECT_EQ(bordered, 0);
+  EXPECT_GT(whole, 0) << "the Game Gear build draws outside its window";
+  EXPECT_FALSE(app.settings.gameGearBorder);
 }
 
 TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
