@@ -1,6 +1,7 @@
 #include "editions/brannock_plus/brannock_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -12,6 +13,8 @@
 #include "editions/brannock_plus/brannock_commands.h"
 #include "editions/brannock_plus/brannock_files.h"
 #include "editions/brannock_plus/brannock_window.h"
+#include "editions/brannock_plus/full_screen_config_dialog.h"
+#include "editions/brannock_plus/input_config_dialog.h"
 #include "editions/brannock_plus/pad_keys.h"
 #include "host/frontend/archive_game.h"
 #include "host/frontend/keyboard_watch.h"
@@ -234,6 +237,10 @@ void quitBrannock(BrannockApp& app) {
   app.exitRequested = true;
   if (gameRuns(app)) closeRom(app);
   if (app.fullScreenActive) toggleFullScreenCommand(app);  // the desktop's own mode back
+  // Open configuration dialogs store their values on closing, before the settings go out.
+  for (const char* name : {kFullScreenConfigName, kInputConfigName}) {
+    if (QDialog* open = raiseOpenDialog(app.window.get(), name)) open->close();
+  }
   app.settings.backgroundColour = app.machine.layers.backgroundColourIndex;
   app.settings.limitSprites = app.machine.layers.limitSprites;
   writeBrannockSettings(app.store, app.settings);

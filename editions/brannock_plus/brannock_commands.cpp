@@ -101,7 +101,7 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   m.fullScreenToggle = addCommand(fullScreen, "toggle\tesc", "mnuFullScreenToggle",
                                   [&app] { toggleFullScreenCommand(app); });
   m.fullScreenConfigure = addCommand(fullScreen, "configure...", "mnuFullScreenConfigure", [&app] {
-    runFullScreenConfigDialog(app.window.get(), app.settings);
+    showFullScreenConfigDialog(app.window.get(), app.settings);
   });
   QMenu* size = addSubmenu(video, "display size", "mnuDisplaySize");
   for (int z = 1; z <= 4; ++z) {
@@ -131,7 +131,7 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
                                 [&app] { saveScreenshotCommand(app); });
   QMenu* input = addSubmenu(vm, "input", "mnuInput");
   m.inputConfigure = addCommand(input, "configure...", "mnuInputConfigure", [&app] {
-    runInputConfigDialog(app.window.get(), app.settings, app.inputDialogStore);
+    showInputConfigDialog(app.window.get(), app.settings, app.inputDialogStore);
   });
   m.memoryEditor =
       addCommand(vm, "memory editor...", "mnuMemoryEditor", [&app] { memoryEditorCommand(app); });

@@ -18,11 +18,12 @@ void storeSize(const QLineEdit* box, int& size) {
 
 }  // namespace
 
-void runFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings) {
+QDialog* showFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings) {
+  if (QDialog* open = raiseOpenDialog(parent, kFullScreenConfigName)) return open;
   // Closes on Esc's release, so the release does not reach the main window (full screen).
-  ModelessDialog dialog(parent);
-  dialog.setObjectName("frmFullScreenConfig");
-  dialog.setWindowTitle("full screen");
+  ModelessDialog* window = createModelessDialog(parent, kFullScreenConfigName, "full screen");
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  ModelessDialog& dialog = *window;
   auto* width = new QLineEdit(QString::number(settings.fullScreenWidth), &dialog);
   width->setObjectName("Text1");
   auto* height = new QLineEdit(QString::number(settings.fullScreenHeight), &dialog);
@@ -43,9 +44,12 @@ void runFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings) {
   dialog.adjustSize();
   if (parent) centreOnWindow(&dialog, parent->window());
 
-  dialog.exec();
-  settings.changeResolution = changeResolution->isChecked();
-  settings.fullScreenOnRom = onRom->isChecked();
-  storeSize(width, settings.fullScreenWidth);
-  storeSize(height, settings.fullScreenHeight);
+  dialog.closed = [&settings, width, height, changeResolution, onRom] {
+    settings.changeResolution = changeResolution->isChecked();
+    settings.fullScreenOnRom = onRom->isChecked();
+    storeSize(width, settings.fullScreenWidth);
+    storeSize(height, settings.fullScreenHeight);
+  };
+  dialog.show();
+  return window;
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "editions/brannock_plus/brannock_settings.h"
@@ -34,7 +36,7 @@ struct PlayerWidgets {
   std::vector<QComboBox*> buttonLists;  // j1, j2, player 1 jggstart
 };
 
-void showSettings(PlayerWidgets (&w)[2], const BrannockSettings& s) {
+void showSettings(std::array<PlayerWidgets, 2>& w, const BrannockSettings& s) {
   for (int player = 0; player < 2; ++player) {
     const BrannockPlayerSettings& p = s.players[player];
     PlayerWidgets& pw = w[player];
@@ -50,7 +52,7 @@ void showSettings(PlayerWidgets (&w)[2], const BrannockSettings& s) {
   selectButtonMask(w[0].buttonLists[2], s.jggStartMask);
 }
 
-void storeSettings(const PlayerWidgets (&w)[2], BrannockSettings& s) {
+void storeSettings(const std::array<PlayerWidgets, 2>& w, BrannockSettings& s) {
   for (int player = 0; player < 2; ++player) {
     BrannockPlayerSettings& p = s.players[player];
     const PlayerWidgets& pw = w[player];
@@ -103,13 +105,16 @@ QGroupBox* gamepadFrame(PlayerWidgets& pw, int player) {
 
 }  // namespace
 
-void runInputConfigDialog(QWidget* parent, BrannockSettings& settings,
-                          SettingsStore& positionStore) {
+QDialog* showInputConfigDialog(QWidget* parent, BrannockSettings& settings,
+                               SettingsStore& positionStore) {
+  if (QDialog* open = raiseOpenDialog(parent, kInputConfigName)) return open;
   // Closes on Esc's release, so the release does not reach the main window (full screen).
-  ModelessDialog dialog(parent);
-  dialog.setObjectName("frmConfigureInput");
-  dialog.setWindowTitle("configure input");
-  PlayerWidgets widgets[2];
+  ModelessDialog* window = createModelessDialog(parent, kInputConfigName, "configure input");
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  ModelessDialog& dialog = *window;
+  // The widget table lives as long as the dialog's callbacks that use it.
+  auto table = std::make_shared<std::array<PlayerWidgets, 2>>();
+  auto& widgets = *table;
 
   auto* tabs = new QTabWidget(&dialog);
   for (int player = 0; player < 2; ++player) {
@@ -123,7 +128,7 @@ void runInputConfigDialog(QWidget* parent, BrannockSettings& settings,
     defaults->setAutoDefault(false);
     layout->addWidget(defaults, 0, Qt::AlignLeft);
     QObject::connect(defaults, &QPushButton::clicked, &dialog,
-                     [&widgets] { showSettings(widgets, BrannockSettings{}); });
+                     [table] { showSettings(*table, BrannockSettings{}); });
     // Each page captures in its own order; focus cannot move to a page not shown.
     captureKeysIn(page, widgets[player].keyBoxes);
     tabs->addTab(page, player == 0 ? "input #1" : "input #2");
@@ -137,7 +142,10 @@ void runInputConfigDialog(QWidget* parent, BrannockSettings& settings,
   dialog.adjustSize();
   if (parent) centreOnWindow(&dialog, parent->window());
 
-  dialog.exec();
-  storeSettings(widgets, settings);
-  writeInputDialogPosition(positionStore, dialog.y(), dialog.x());
+  dialog.closed = [table, window, &settings, &positionStore] {
+    storeSettings(*table, settings);
+    writeInputDialogPosition(positionStore, window->y(), window->x());
+  };
+  dialog.show();
+  return window;
 }

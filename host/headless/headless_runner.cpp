@@ -21,6 +21,7 @@ const char* const kRunnerUsage =
     "  --edition NAME             console rules of morvell (default), morvell-3.2.0,\n"
     "                             brannock-plus or halberd\n"
     "  --palette FILE             halberd only: the sms.pal to take colours from\n"
+    "  --limit-sprites            brannock-plus only: at most eight sprites per line\n"
     "  --frames N                 run N frames as fast as possible (default 300)\n"
     "  --region export|japan      console region (default export)\n"
     "  --png FILE                 write the last frame as a 256 x 192 PNG\n"
@@ -111,6 +112,8 @@ std::string checkEditionOptions(const RunnerOptions& options) {
   const ConsoleRules& rules = consoleRulesFor(options.edition);
   if (!options.palettePath.empty() && options.edition != Edition::Halberd)
     return "--palette is for the halberd edition only";
+  if (options.limitSprites && options.edition != Edition::BrannockPlus)
+    return "--limit-sprites is for the brannock-plus edition only";
   if (!options.wavPath.empty() && !rules.hasPsg) return "--wav: this edition has no sound chip";
   return {};
 }
@@ -222,6 +225,8 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
     if (argument == "--edition") {
       if (!hasValue || !parseEdition(value(), options.edition))
         return "--edition needs morvell, morvell-3.2.0, brannock-plus or halberd";
+    } else if (argument == "--limit-sprites") {
+      options.limitSprites = true;
     } else if (argument == "--frames") {
       long long frames = 0;
       if (!hasValue || !parseNumber(value(), frames) || frames < 1)
@@ -286,6 +291,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
                 RunnerResult* result) {
   auto machine = createMachine(options.edition);
   machine->region = options.region;
+  machine->layers.limitSprites = options.limitSprites;
   if (options.edition == Edition::Halberd) {
     if (const std::string error = loadHalberdPalette(options, *machine); !error.empty()) {
       err << "morvell-headless: cannot read palette " << options.palettePath << ": " << error

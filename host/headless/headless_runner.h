@@ -25,7 +25,8 @@ struct RunnerHold {
 
 struct RunnerOptions {
   Edition edition = Edition::Morvell321;
-  std::string palettePath;  // Halberd's sms.pal; empty: the default one the build writes
+  std::string palettePath;    // Halberd's sms.pal; empty: the default one the build writes
+  bool limitSprites = false;  // brannock-plus: eight sprites per line, with the overflow flag
   int frames = 300;
   int region = 1;  // 0 Japan, 1 Export
   std::string pngPath;

@@ -11,6 +11,7 @@
 
 #include "host/input/input.h"
 #include "host/input/input_dialog_widgets.h"
+#include "host/platform/modeless_dialog.h"
 
 namespace {
 
@@ -155,13 +156,7 @@ QWidget* makeTab(QGroupBox* player1, QGroupBox* player2, QDialog* dialog, Dialog
 }  // namespace
 
 QDialog* showConfigureInputDialog(QWidget* mainWindow, InputContext& input) {
-  if (mainWindow) {
-    if (auto* open = mainWindow->findChild<QDialog*>("frmConfigureInput")) {
-      open->raise();
-      open->activateWindow();
-      return open;
-    }
-  }
+  if (QDialog* open = raiseOpenDialog(mainWindow, "frmConfigureInput")) return open;
   auto* dialog = new QDialog(mainWindow);
   dialog->setObjectName("frmConfigureInput");
   dialog->setWindowTitle("Configure Input");

@@ -49,6 +49,17 @@ ModelessDialog* createModelessDialog(QWidget* parent, const char* name, const QS
   return window;
 }
 
+QDialog* raiseOpenDialog(QWidget* parent, const char* name) {
+  if (!parent) return nullptr;
+  for (QDialog* open : parent->findChildren<QDialog*>(name, Qt::FindDirectChildrenOnly)) {
+    if (!open->isVisible()) continue;
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  return nullptr;
+}
+
 QPushButton* createDialogButton(const QString& caption, const char* name) {
   auto* button = new QPushButton(caption);
   if (name) button->setObjectName(name);

@@ -23,6 +23,9 @@ class ModelessDialog : public QDialog {
 
 // A hidden tool window with its design name and caption, belonging to parent when given.
 ModelessDialog* createModelessDialog(QWidget* parent, const char* name, const QString& caption);
+// The open (visible) dialog of that name belonging to parent, brought forward; nullptr when
+// there is none. A closed dialog may wait for deletion hidden: it does not count.
+QDialog* raiseOpenDialog(QWidget* parent, const char* name);
 // A button that Enter does not press (Enter confirms the text boxes of these dialogs).
 QPushButton* createDialogButton(const QString& caption, const char* name = nullptr);
 // Sizes the dialog's outer frame to its contents and puts it at the standard margin.

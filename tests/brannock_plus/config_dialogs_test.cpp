@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "editions/brannock_plus/brannock_settings.h"
@@ -20,18 +20,14 @@
 
 namespace {
 
-// Runs `use` on the modal dialog once it is open, then closes it with its close box the way
-// a user would. A dialog that never opens still gets closed, so no test hangs.
-void whileOpen(std::function<void(QDialog&)> use) {
-  QTimer::singleShot(0, [use] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "no modal dialog open";
-      return;
-    }
-    use(*dialog);
-    dialog->close();
-  });
+// Opens a dialog, runs `use` on it, then closes it with its close box the way a user would.
+void useAndClose(QDialog* dialog, const std::function<void(QDialog&)>& use) {
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  use(*dialog);
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct Parent {
@@ -52,8 +48,10 @@ TEST(FullScreenConfigDialog, ShowsTheSettingsAndStoresThemOnClosing) {
   Parent parent;
   BrannockSettings settings;
   settings.fullScreenOnRom = true;
-  whileOpen([](QDialog& dialog) {
-    EXPECT_TRUE(dialog.isModal());
+  QDialog* open = showFullScreenConfigDialog(&parent.window, settings);
+  // Choosing the entry again brings the open dialog forward.
+  EXPECT_EQ(showFullScreenConfigDialog(&parent.window, settings), open);
+  useAndClose(open, [&settings](QDialog& dialog) {
     EXPECT_EQ(box(dialog, "Text1")->text(), "320");
     EXPECT_EQ(box(dialog, "Text2")->text(), "240");
     auto* change = dialog.findChild<QCheckBox*>("Check1");
@@ -66,8 +64,8 @@ TEST(FullScreenConfigDialog, ShowsTheSettingsAndStoresThemOnClosing) {
     box(dialog, "Text2")->setText(" 480 ");
     change->click();
     onRom->click();
+    EXPECT_EQ(settings.fullScreenWidth, 320);  // taken on closing, not while typing
   });
-  runFullScreenConfigDialog(&parent.window, settings);
   EXPECT_EQ(settings.fullScreenWidth, 640);
   EXPECT_EQ(settings.fullScreenHeight, 480);
   EXPECT_FALSE(settings.changeResolution);
@@ -78,11 +76,10 @@ TEST(FullScreenConfigDialog, ATextThatIsNoSensibleSizeKeepsTheOldOne) {
   for (const char* text : {"", "wide", "0", "-640", "12.5", "40000", "640x"}) {
     BrannockSettings settings;
     settings.fullScreenWidth = 800;
-    whileOpen([text](QDialog& dialog) {
+    useAndClose(showFullScreenConfigDialog(nullptr, settings), [text](QDialog& dialog) {
       box(dialog, "Text1")->setText(text);
       box(dialog, "Text2")->setText("600");
     });
-    runFullScreenConfigDialog(nullptr, settings);
     EXPECT_EQ(settings.fullScreenWidth, 800) << '"' << text << '"';
     EXPECT_EQ(settings.fullScreenHeight, 600);
   }
@@ -92,18 +89,15 @@ TEST(FullScreenConfigDialog, ATextThatIsNoSensibleSizeKeepsTheOldOne) {
 // where Esc toggles full screen.
 TEST(FullScreenConfigDialog, EscClosesOnItsRelease) {
   BrannockSettings settings;
-  bool openAfterPress = false;
-  QTimer::singleShot(0, [&openAfterPress] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    QLineEdit* width = dialog->findChild<QLineEdit*>("Text1");
-    width->setText("1024");
-    QTest::keyPress(width, Qt::Key_Escape);
-    openAfterPress = dialog->isVisible();
-    QTest::keyRelease(dialog, Qt::Key_Escape);
-  });
-  runFullScreenConfigDialog(nullptr, settings);
-  EXPECT_TRUE(openAfterPress);
+  QPointer<QDialog> dialog = showFullScreenConfigDialog(nullptr, settings);
+  QLineEdit* width = dialog->findChild<QLineEdit*>("Text1");
+  width->setText("1024");
+  QTest::keyPress(width, Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible());
+  QTest::keyRelease(dialog, Qt::Key_Escape);
   EXPECT_EQ(settings.fullScreenWidth, 1024);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
 }
 
 struct PositionStore {
@@ -117,7 +111,9 @@ TEST(InputConfigDialog, ShowsBothPlayersAndStoresEverythingOnClosing) {
   BrannockSettings settings;
   settings.players[0].j2Mask = 3;  // not one button: no selection, kept
   settings.players[1].whichGamepad = 4;
-  whileOpen([](QDialog& dialog) {
+  QDialog* open = showInputConfigDialog(&parent.window, settings, position.store);
+  EXPECT_EQ(showInputConfigDialog(&parent.window, settings, position.store), open);
+  useAndClose(open, [](QDialog& dialog) {
     auto* tabs = dialog.findChild<QTabWidget*>();
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), "input #1");
@@ -148,7 +144,6 @@ TEST(InputConfigDialog, ShowsBothPlayersAndStoresEverythingOnClosing) {
     dialog.findChild<QComboBox*>("Combo4")->setCurrentIndex(11);
     dialog.move(30, 40);
   });
-  runInputConfigDialog(&parent.window, settings, position.store);
   EXPECT_EQ(settings.players[0].upKey, 87);
   EXPECT_EQ(settings.ggStartKey, 13);
   EXPECT_EQ(settings.jggStartMask, 2048);
@@ -164,8 +159,8 @@ TEST(InputConfigDialog, ShowsBothPlayersAndStoresEverythingOnClosing) {
 
   // The saved position is not where the dialog opens next time.
   QPoint reopenedAt;
-  whileOpen([&reopenedAt](QDialog& dialog) { reopenedAt = dialog.pos(); });
-  runInputConfigDialog(&parent.window, settings, position.store);
+  useAndClose(showInputConfigDialog(&parent.window, settings, position.store),
+              [&reopenedAt](QDialog& dialog) { reopenedAt = dialog.pos(); });
   EXPECT_NE(reopenedAt, QPoint(30, 40));
   EXPECT_EQ(settings.players[1].j1Mask, 16);  // closing unchanged keeps everything
 }
@@ -179,13 +174,12 @@ TEST(InputConfigDialog, DefaultsRefillEveryPage) {
   settings.players[1].j2Mask = 64;
   settings.ggStartKey = 3;
   settings.jggStartMask = 1;
-  whileOpen([](QDialog& dialog) {
+  useAndClose(showInputConfigDialog(nullptr, settings, position.store), [](QDialog& dialog) {
     auto* tabs = dialog.findChild<QTabWidget*>();
     for (QPushButton* button : tabs->widget(1)->findChildren<QPushButton*>()) {
       if (button->text() == "defaults") button->click();
     }
   });
-  runInputConfigDialog(nullptr, settings, position.store);
   const BrannockSettings defaults;
   for (int player = 0; player < 2; ++player) {
     const BrannockPlayerSettings& p = settings.players[player];

@@ -1,7 +1,11 @@
 #include <QAction>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include "brannock_app_rig.h"
@@ -70,6 +74,67 @@ TEST(BrannockMenus, EntriesNeedingAGameFollowItAndMovieCaptionsSayStop) {
   ASSERT_TRUE(movie.exists());
   EXPECT_GE(movie.size(), qint64(kBareMovieHeaderSize));
   EXPECT_EQ((movie.size() - qint64(kBareMovieHeaderSize)) % 4, 0);
+}
+
+// The whole menu bar as a person reads it: each entry's caption with its shortcut text,
+// submenus indented, separators left out.
+void describeMenu(const QMenu* menu, const QString& indent, QStringList& lines) {
+  for (const QAction* entry : menu->actions()) {
+    if (entry->isSeparator()) continue;
+    lines << indent + entry->text().replace('\t', " | ");
+    if (entry->menu()) describeMenu(entry->menu(), indent + "  ", lines);
+  }
+}
+
+TEST(BrannockMenus, CaptionsAndShortcutTextsInTheirOrder) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  QStringList lines;
+  for (const QAction* top : app.window->menuBar()->actions()) {
+    lines << top->text();
+    describeMenu(top->menu(), "  ", lines);
+  }
+  QStringList expected = {"file",           "  load rom... | f1", "  close rom | shift+bkspc",
+                          "  state",        "    save | f5",      "    load | f6",
+                          "    slot number"};
+  for (int n = 0; n < 10; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "  movie"
+           << "    record | f7"
+           << "    play | f8"
+           << "    slot number";
+  for (int n = 0; n < 10; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "  quit"
+           << "vm"
+           << "  reset | bkspc"
+           << "  pause | pause/brk"
+           << "  video"
+           << "    full screen"
+           << "      toggle | esc"
+           << "      configure..."
+           << "    display size"
+           << "      1x"
+           << "      2x"
+           << "      3x"
+           << "      4x"
+           << "    border/layers"
+           << "      show border (game gear)"
+           << "      show background"
+           << "      show sprites"
+           << "      limit sprites"
+           << "    background color";
+  for (int n = 0; n < 16; ++n) expected << QStringLiteral("      %1").arg(n);
+  expected << "    save screenshot | f9"
+           << "  input"
+           << "    configure..."
+           << "  memory editor..."
+           << "other"
+           << "  about Brannock+...";
+  EXPECT_EQ(lines, expected);
+  // No access letters, and no Qt shortcuts: commands run on key-up in the picture area.
+  for (const QAction* entry : app.window->findChildren<QAction*>()) {
+    EXPECT_FALSE(entry->text().contains('&')) << entry->text().toStdString();
+    EXPECT_TRUE(entry->shortcut().isEmpty()) << entry->text().toStdString();
+  }
 }
 
 TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
@@ -206,6 +271,42 @@ TEST(BrannockFullScreen, TheDisplayModeChangesOnlyWhenChangeResolutionIsOn) {
   }
 }
 
+// Counts the picture's pixels outside the Game Gear's 160 x 144 window that are not black.
+int litOutsideGameGearWindow(const QImage& picture) {
+  int lit = 0;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const bool inside = x >= 48 && x < 208 && y >= 24 && y < 168;
+      if (!inside && (picture.pixel(x, y) & 0xFFFFFF) != 0) ++lit;
+    }
+  }
+  return lit;
+}
+
+TEST(BrannockPicture, TheBorderSwitchShowsOrHidesTheOutsideOfTheGameGearWindow) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.window->show();
+  int bordered = -1, whole = -1;
+  const auto picture = [&app] {
+    return app.window->picScreen()->grab().toImage().scaled(256, 192).convertToFormat(
+        QImage::Format_RGB32);
+  };
+  rig.play(rig.gameCopy("demo.gg", "Demo.gg"), [&](int pass) {
+    if (pass < 30) return true;
+    if (pass == 30) {
+      bordered = litOutsideGameGearWindow(picture());
+      app.menus.showBorder->trigger();
+      return true;
+    }
+    whole = litOutsideGameGearWindow(picture());  // the next frame, drawn whole
+    return false;
+  });
+  EXPECT_EQ(bordered, 0);
+  EXPECT_GT(whole, 0) << "the Game Gear build draws outside its window";
+  EXPECT_FALSE(app.settings.gameGearBorder);
+}
+
 TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
   BrannockRig rig;
   rig.presetSetting("video", "zoomsize", "3");
@@ -225,6 +326,35 @@ TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
   EXPECT_EQ(readSetting(store, "video", "bgcolor", ""), "7");
   EXPECT_EQ(readSetting(store, "video", "limitsprites", ""), "False");
   EXPECT_EQ(readSetting(store, "video", "zoomsize", ""), "2");
+}
+
+// The configuration dialogs stay open beside the running game; quitting with them open
+// still keeps what was typed into them.
+TEST(BrannockSettingsLife, ConfigureDialogsLeaveTheGameRunningAndQuitStoresThem) {
+  BrannockRig rig;
+  BrannockApp& app = rig.start();
+  app.window->show();
+  QPointer<QDialog> fullScreen, input;
+  rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+    if (pass == 2) {
+      app.menus.fullScreenConfigure->trigger();
+      app.menus.inputConfigure->trigger();
+      fullScreen = app.window->findChild<QDialog*>("frmFullScreenConfig");
+      input = app.window->findChild<QDialog*>("frmConfigureInput");
+      EXPECT_TRUE(fullScreen && fullScreen->isVisible());
+      EXPECT_TRUE(input && input->isVisible());
+      if (fullScreen) fullScreen->findChild<QLineEdit*>("Text1")->setText("800");
+      if (input) input->findChild<QLineEdit*>("Text1")->setText("87");
+      app.menus.fullScreenConfigure->trigger();  // brings the open one forward
+      EXPECT_EQ(app.window->findChildren<QDialog*>("frmFullScreenConfig").size(), 1);
+    }
+    return pass < 6;
+  });
+  EXPECT_TRUE(fullScreen && fullScreen->isVisible());
+  quitBrannock(app);
+  SettingsStore store = openSettingsStoreAt(rig.iniPath());
+  EXPECT_EQ(readSetting(store, "video", "fullscreenwidth", ""), "800");
+  EXPECT_EQ(readSetting(store, "input1", "up", ""), "87");
 }
 
 TEST(BrannockAbout, FirstLineIsTheVersionLine) {

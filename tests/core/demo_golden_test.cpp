@@ -68,6 +68,11 @@ const GoldenCase kGoldenCases[] = {
     {"brannock_gg_demo", "demo.gg", 300, "--edition brannock-plus", "bcafa5febc1bdb4d"},
     {"brannock_gg_ship_moved", "demo.gg", 360,
      "--edition brannock-plus --hold 200-280:right,down --hold 281-330:left,1", "26b4eb740e4e2d1b"},
+    // The stress cartridge's chain of about ten zoomed sprites per line: with the limit the
+    // entries after the eighth on a line are missing, so the chain's tail shows breaks.
+    {"brannock_stress_sprites", "stress.sms", 200, "--edition brannock-plus", "76374ce2ac3895dd"},
+    {"brannock_stress_sprites_limited", "stress.sms", 200,
+     "--edition brannock-plus --limit-sprites", "5dcb87adbb36747f"},
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }

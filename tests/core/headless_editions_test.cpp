@@ -35,6 +35,9 @@ TEST(RunnerEditions, NamesAndTheirOptions) {
       {{"--edition", "halberd", "--palette"}, false, {}},
       {{"--edition", "halberd", "--wav", "out.wav", "game.sms"}, false, {}},  // no sound chip
       {{"--edition", "brannock-plus", "--wav", "out.wav", "game.sms"}, false, {}},
+      {{"--limit-sprites", "--edition", "brannock-plus", "game.sms"}, true, Edition::BrannockPlus},
+      {{"--limit-sprites", "game.sms"}, false, {}},  // Morvell has no sprite limit switch
+      {{"--edition", "halberd", "--limit-sprites", "game.sms"}, false, {}},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brannock+ as a person uses it, under a window manager: the demo named on the command line
 # starts, a held arrow moves the ship, F5 saves the state of slot 0 (a bare 90,610-byte
-# record), F6 brings the ship back to where it was saved, and closing the window ends the
+# record), F6 brings the ship back to where it was saved, a bookmark added through the memory
+# editor's "bookmarks" pop-up lands in bookmarks/demo.obm, and closing the window ends the
 # program with its settings written.
 #
 #   brannock_e2e.sh <brannock-plus program> <cartridge folder> <send_close_request>
@@ -46,6 +47,7 @@ trap finish EXIT
 source "$(dirname "$0")/e2e_helpers.sh"
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
+box_gone() { [ "$(window_titled "add bookmark")" != "$1" ]; }
 
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
@@ -106,6 +108,45 @@ hold F6 0.1
 sleep 0.5
 shot loaded
 same "$(readout saved)" "$(readout loaded)" || fail "F6 did not bring the ship back"
+
+# The memory editor from the "vm" menu. The menus have no access letters: the mouse opens
+# "vm", the second title of the menu bar that lies above the picture.
+screen_shot() { import -window root "$work/$1.png"; }
+xdotool mousemove --window "$window" 45 $((top / 2)) click 1
+sleep 0.5
+screen_shot vm_menu
+xdotool key Up Return  # its last entry: "memory editor..."
+wait_until 10 has_window "Memory Editor" || fail "\"memory editor...\" opened no Memory Editor"
+editor=$(window_titled "Memory Editor")
+sleep 0.5
+screen_shot editor
+# The bookmark list is the editor's right-hand column; a right-button release opens its pop-up.
+editor_width=$(xdotool getwindowgeometry --shell "$editor" | sed -n 's/^WIDTH=//p')
+xdotool mousemove --window "$editor" $((editor_width - 60)) 80 click 3
+sleep 0.5
+screen_shot bookmarks_menu
+xdotool key Down Return  # "add bookmark..."
+answer() {
+  wait_until 10 has_window "add bookmark" || fail "no \"add bookmark\" input box ($2)"
+  local box
+  box=$(window_titled "add bookmark")
+  sleep 0.3
+  screen_shot "$2"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 30 "$1"
+  screen_shot "$2-typed"
+  xdotool key Return
+  # Both questions are titled alike: the answered box is gone when its window is.
+  wait_until 10 box_gone "$box" || fail "the input box stayed open ($2)"
+  sleep 0.3
+}
+answer c0a2 bookmark_address
+answer "hp, lives" bookmark_text
+bookmarks="$work/program/bookmarks/demo.obm"
+wait_until 10 test -f "$bookmarks" || fail "adding a bookmark wrote no bookmarks/demo.obm"
+screen_shot bookmark_added
+[ "$(tr -d '\r' <"$bookmarks")" = '$C0A2 - hp$COMMA$ lives' ] ||
+  fail "bookmarks/demo.obm holds: $(cat "$bookmarks")"
 
 "$close_request" "$window"
 wait_until 20 ended || fail "closing the window did not end the program"
