@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
 
 #include "host/input/key_codes.h"
 
@@ -12,16 +13,22 @@ constexpr int kButtonCount = 12;
 
 struct KeyCapture : QObject {
   std::vector<QLineEdit*> boxes;
+  // Keys pressed inside the boxes. A release without its press belongs to a key pressed
+  // elsewhere, such as the Enter that chose the menu item opening the dialog.
+  QSet<int> held;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShortcutOverride) {
       event->accept();  // the box wants every key, Esc included
       return true;
     }
-    if (event->type() == QEvent::KeyPress) return true;
+    if (event->type() == QEvent::KeyPress) {
+      held.insert(static_cast<QKeyEvent*>(event)->key());
+      return true;
+    }
     if (event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->isAutoRepeat()) return true;
+    if (key->isAutoRepeat() || !held.remove(key->key())) return true;
     for (size_t i = 0; i < boxes.size(); ++i) {
       if (boxes[i] != watched) continue;
       boxes[i]->setText(QString::number(virtualKeyCode(*key)));

@@ -162,6 +162,19 @@ TEST(InputDialog, AutoRepeatReleasesAreNotCaptures) {
   EXPECT_EQ(rig.dialog->focusWidget(), first);
 }
 
+// The Enter that chose the menu item is released once the dialog has the focus.
+TEST(InputDialog, ReleaseOfAKeyPressedElsewhereIsNotCaptured) {
+  DialogRig rig;
+  rig.open();
+  QLineEdit* first = rig.box("Text1");
+  first->setFocus();
+  QTest::keyRelease(first, Qt::Key_Return);
+  EXPECT_EQ(first->text(), "38");
+  EXPECT_EQ(rig.dialog->focusWidget(), first);
+  QTest::keyClick(first, Qt::Key_Return);
+  EXPECT_EQ(first->text(), "13");
+}
+
 TEST(InputDialog, SaveStoresWholeNumbersAndSelectionsThenCloses) {
   DialogRig rig;
   rig.input.bindings[1].rapidFire1Mask = 6;  // shown without selection
