@@ -50,6 +50,6 @@ QDialog* showFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings)
     storeSize(width, settings.fullScreenWidth);
     storeSize(height, settings.fullScreenHeight);
   };
-  dialog.show();
+  showInFront(&dialog);
   return window;
 }

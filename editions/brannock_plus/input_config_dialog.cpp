@@ -146,6 +146,6 @@ QDialog* showInputConfigDialog(QWidget* parent, BrannockSettings& settings,
     storeSettings(*table, settings);
     writeInputDialogPosition(positionStore, window->y(), window->x());
   };
-  dialog.show();
+  showInFront(&dialog);
   return window;
 }

@@ -84,3 +84,9 @@ void centreOnWindow(QWidget* window, const QWidget* over) {
   window->move(target.left() + target.width() / 2 - own.width() / 2,
                target.top() + target.height() / 2 - own.height() / 2);
 }
+
+void showInFront(QWidget* dialog) {
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}

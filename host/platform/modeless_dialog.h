@@ -36,3 +36,6 @@ void placeOuterFrame(QWidget* frame);
 void fitDialogToControl(QWidget* dialog, const QWidget* control);
 // Places the window's centre on the centre of `over`.
 void centreOnWindow(QWidget* window, const QWidget* over);
+// Shows the dialog in front with the keyboard focus: a window manager may leave a newly
+// shown window behind the active one, so typed keys would reach the game instead.
+void showInFront(QWidget* dialog);
