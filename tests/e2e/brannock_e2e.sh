@@ -2,8 +2,9 @@
 # Brannock+ as a person uses it, under a window manager: the demo named on the command line
 # starts, a held arrow moves the ship, F5 saves the state of slot 0 (a bare 90,610-byte
 # record), F6 brings the ship back to where it was saved, a bookmark added through the memory
-# editor's "bookmarks" pop-up lands in bookmarks/demo.obm, and closing the window ends the
-# program with its settings written.
+# editor's "bookmarks" pop-up lands in bookmarks/demo.obm, the input dialog chosen from the
+# menu takes the next key typed, and closing the window ends the program with its settings
+# written.
 #
 #   brannock_e2e.sh <brannock-plus program> <cartridge folder> <send_close_request>
 #
@@ -48,6 +49,7 @@ source "$(dirname "$0")/e2e_helpers.sh"
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 box_gone() { [ "$(window_titled "add bookmark")" != "$1" ]; }
+box_gone_titled() { ! has_window "$1"; }
 
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
@@ -148,8 +150,30 @@ screen_shot bookmark_added
 [ "$(tr -d '\r' <"$bookmarks")" = '$C0A2 - hp$COMMA$ lives' ] ||
   fail "bookmarks/demo.obm holds: $(cat "$bookmarks")"
 
+# "configure..." under "input", chosen with a held Enter: the dialog opens in front with the
+# focus in its "up" box, the Enter's release binds nothing, and the next key typed is bound.
+"$close_request" "$editor"
+wait_until 10 box_gone_titled "Memory Editor" || fail "the memory editor stayed open"
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 45 $((top / 2)) click 1
+sleep 0.5
+xdotool key Down Down Down Down Right
+sleep 0.3
+screen_shot input_menu
+hold Return 0.15
+wait_until 10 has_window "configure input" || fail "\"configure...\" opened no input dialog"
+keys=$(window_titled "configure input")
+sleep 0.5
+screen_shot input_dialog
+[ "$(xdotool getwindowfocus)" = "$keys" ] || fail "the input dialog opened without the focus"
+hold a 0.1
+screen_shot input_dialog_typed
+"$close_request" "$keys"
+wait_until 10 box_gone_titled "configure input" || fail "the input dialog stayed open"
+
 "$close_request" "$window"
 wait_until 20 ended || fail "closing the window did not end the program"
 grep -q '^zoomsize=1' "$work/config/Halberd/Halberd.ini" || fail "no settings written at exit"
+grep -q '^up=65' "$work/config/Halberd/Halberd.ini" || fail "the key typed in the input dialog was not bound to up"
 pid=
 echo "brannock_e2e: passed"
