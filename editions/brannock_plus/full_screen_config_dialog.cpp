@@ -51,5 +51,7 @@ QDialog* showFullScreenConfigDialog(QWidget* parent, BrannockSettings& settings)
     storeSize(height, settings.fullScreenHeight);
   };
   showInFront(&dialog);
+  // Centred again once shown: only then does the window know its frame.
+  if (parent) centreOnWindow(&dialog, parent->window());
   return window;
 }

@@ -147,5 +147,7 @@ QDialog* showInputConfigDialog(QWidget* parent, BrannockSettings& settings,
     writeInputDialogPosition(positionStore, window->y(), window->x());
   };
   showInFront(&dialog);
+  // Centred again once shown: only then does the window know its frame.
+  if (parent) centreOnWindow(&dialog, parent->window());
   return window;
 }
