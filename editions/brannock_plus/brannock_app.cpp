@@ -190,21 +190,11 @@ void loadRom(BrannockApp& app, const QString& chosenPath) {
     }
     return;
   }
-  QString path = chosenPath;
-  if (path.right(3).toLower() == QLatin1String("zip") &&
-      !openArchiveGame(path, brannockFolder(app, "temporary"), app.dialogs, app.window.get(),
-                       kBrannockName)) {
-    return;
-  }
   GameFile game;
-  const std::string error = prepareGame(machine, path.toStdString(), game);
-  if (!error.empty()) {
-    showError(app, QStringLiteral("%1 could not be loaded: %2.")
-                       .arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
+  if (!prepareChosenGame(machine, chosenPath, brannockFolder(app, "temporary"), app.dialogs,
+                         app.window.get(), kBrannockName, game)) {
     return;
   }
-  // A game found in an archive is named by the archive.
-  if (path != chosenPath) game.gameName = gameBaseName(chosenPath.toStdString());
   app.game = game;
   readGameBookmarks(app);
   if (app.settings.fullScreenOnRom && !app.fullScreenActive) toggleFullScreenCommand(app);

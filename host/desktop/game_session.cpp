@@ -73,21 +73,11 @@ void loadGame(DesktopApp& app, const QString& chosenPath) {
     return;
   }
   machine.rewindCounter = 0;
-  QString path = chosenPath;
-  if (path.right(3).toLower() == QLatin1String("zip") &&
-      !openArchiveGame(path, workingFolder(app, "\\folders\\temporary\\"), app.dialogs,
-                       app.window.get(), productName())) {
-    return;
-  }
   GameFile game;
-  const std::string error = prepareGame(machine, path.toStdString(), game);
-  if (!error.empty()) {
-    showError(app, QStringLiteral("%1 could not be loaded: %2.")
-                       .arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
+  if (!prepareChosenGame(machine, chosenPath, workingFolder(app, "\\folders\\temporary\\"),
+                         app.dialogs, app.window.get(), productName(), game)) {
     return;
   }
-  // A game found in an archive is named by the archive, whatever the case of its entry.
-  if (path != chosenPath) game.gameName = gameBaseName(chosenPath.toStdString());
   app.game = game;
   app.idlePictureVisible = false;
   app.window->setWindowTitle(windowCaption(app));

@@ -83,3 +83,26 @@ bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialog
   path = archive.path;
   return true;
 }
+
+bool prepareChosenGame(Machine& machine, const QString& chosenPath, const QString& folder,
+                       const Dialogs& dialogs, QWidget* parent, const QString& title,
+                       GameFile& game) {
+  QString path = chosenPath;
+  if (path.right(3).toLower() == QLatin1String("zip") &&
+      !openArchiveGame(path, folder, dialogs, parent, title)) {
+    return false;
+  }
+  const std::string error = prepareGame(machine, path.toStdString(), game);
+  if (!error.empty()) {
+    if (dialogs.message) {
+      dialogs.message(parent,
+                      QStringLiteral("%1 could not be loaded: %2.")
+                          .arg(QFileInfo(path).fileName(), QString::fromStdString(error)),
+                      title, MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    return false;
+  }
+  // A game found in an archive is named by the archive, whatever the case of its entry.
+  if (path != chosenPath) game.gameName = gameBaseName(chosenPath.toStdString());
+  return true;
+}

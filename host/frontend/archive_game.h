@@ -3,6 +3,9 @@
 
 #include "host/platform/zip_extract.h"
 
+struct GameFile;
+struct Machine;
+
 struct Dialogs;
 class QWidget;
 
@@ -22,3 +25,10 @@ ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folder
 // abandoned; otherwise path becomes the game to load.
 bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialogs, QWidget* parent,
                      const QString& title);
+
+// A game chosen by the user made ready to run: an archive is opened as above, then the
+// game file prepared, named by the archive when it came from one. Returns false when the
+// load is abandoned; a preparation failure is then told in a message box titled `title`.
+bool prepareChosenGame(Machine& machine, const QString& chosenPath, const QString& folder,
+                       const Dialogs& dialogs, QWidget* parent, const QString& title,
+                       GameFile& game);
