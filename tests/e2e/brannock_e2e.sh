@@ -30,22 +30,9 @@ work=$(mktemp -d)
 shots=${BRANNOCK_E2E_SHOTS:-$PWD/brannock_e2e_shots}
 pid=
 wm=
-finish() {
-  local status=$?
-  for p in $pid $wm; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  if [ "$status" -ne 0 ]; then
-    mkdir -p "$shots" && cp "$work"/*.png "$work"/*.log "$shots"/ 2>/dev/null || true
-    echo "screenshots kept in $shots"
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-
 source "$(dirname "$0")/e2e_helpers.sh"
+trap finish_run EXIT
+
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 box_gone() { [ "$(window_titled "add bookmark")" != "$1" ]; }

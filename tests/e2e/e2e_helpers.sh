@@ -1,5 +1,21 @@
 # Shared by the end-to-end scripts (sourced): failing, waiting and finding windows.
 
+# The exit trap of a script that sets `work` (its scratch folder), `shots` (where a failed
+# run's screenshots and logs go) and the process ids `pid` (the program) and `wm`.
+finish_run() {
+  local status=$?
+  for p in $pid $wm; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  if [ "$status" -ne 0 ]; then
+    mkdir -p "$shots" && cp "$work"/*.png "$work"/*.log "$shots"/ 2>/dev/null || true
+    echo "screenshots kept in $shots"
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+
 fail() {
   echo "FAIL: $*"
   exit 1

@@ -29,20 +29,8 @@ work=$(mktemp -d)
 shots=${HALBERD_E2E_SHOTS:-$PWD/halberd_e2e_shots}
 pid=
 wm=
-finish() {
-  local status=$?
-  for p in $pid $wm; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  if [ "$status" -ne 0 ]; then
-    mkdir -p "$shots" && cp "$work"/*.png "$work"/*.log "$shots"/ 2>/dev/null || true
-    echo "screenshots kept in $shots"
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
+source "$(dirname "$0")/e2e_helpers.sh"
+trap finish_run EXIT
 
 fail() {
   echo "FAIL: $*"
