@@ -132,6 +132,23 @@ if [ -x "$prefix/bin/halberd" ]; then
   echo "installed Halberd: palette found, window open"
 fi
 
+# Brannock+, with nothing of its own to ship, still keeps its working folders per user,
+# even where it could write beside the program (this test may run as root).
+if [ -x "$prefix/bin/brannock-plus" ]; then
+  [ -d "$prefix/share/brannock-plus" ] || fail "the install has no share/brannock-plus/"
+  "$prefix/bin/brannock-plus" >"$work/brannock.log" 2>&1 &
+  pid=$!
+  wait_until 30 has_window "Brannock\\+" || { cat "$work/brannock.log"; fail "installed Brannock+ opened no window"; }
+  for folder in states movies screenshots bookmarks temporary; do
+    [ -d "$XDG_DATA_HOME/Brannock+/$folder" ] || fail "Brannock+ has no per-user folder '$folder'"
+  done
+  [ ! -e "$prefix/bin/states" ] || fail "Brannock+ made its folders beside the installed program"
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
+  echo "installed Brannock+: working folders in $XDG_DATA_HOME/Brannock+"
+fi
+
 # --- the Debian package ------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack could not build the package"; }
