@@ -189,7 +189,8 @@ void openMemoryEditor(MemoryTools& tools) {
   // Centred again once shown: only then does the window know its frame.
   if (wasHidden) {
     if (tools.mainWindow) centreOnWindow(editor.window, tools.mainWindow);
-    editor.text1->setFocus();  // the address is what one types first
+    editor.text1->setFocus();  // the address is what one types first, over the old one
+    editor.text1->selectAll();
   }
   editor.window->raise();
   editor.window->activateWindow();

@@ -68,6 +68,7 @@ void openValueSearch(MemoryTools& tools) {
   if (wasHidden) {
     if (tools.editor.window->isVisible()) centreOnWindow(search.window, tools.editor.window);
     search.text1->setFocus();
+    search.text1->selectAll();
   }
   search.window->raise();
   search.window->activateWindow();

@@ -122,7 +122,11 @@ void openProActionReplay(ProActionReplay& par) {
   // Centred when it is first opened (once shown, when its frame is known); later it comes
   // back where it was left.
   if (first && par.mainWindow) centreOnWindow(d.window, par.mainWindow);
-  if (wasHidden) d.text2->setFocus();
+  if (wasHidden) {
+    // Selected, so that typing replaces the box's initial text instead of adding to it.
+    d.text2->setFocus();
+    d.text2->selectAll();
+  }
   d.window->raise();
   d.window->activateWindow();
 }

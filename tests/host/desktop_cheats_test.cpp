@@ -63,6 +63,8 @@ TEST(ProActionReplayDialog, OpensWithItsControlsAndTheGamesList) {
   EXPECT_EQ(d.frame->title(), "Codes");
   EXPECT_EQ(d.text2->text(), "Description");
   EXPECT_EQ(d.text1->text(), "Code");
+  // The first box has the focus with its text selected: typing replaces it.
+  EXPECT_EQ(d.text2->selectedText(), "Description");
   EXPECT_EQ(d.enable->text(), "Enable");
   EXPECT_EQ(d.disableAll->text(), "Disable all");
   EXPECT_EQ(d.remove->text(), "Remove");

@@ -56,6 +56,7 @@ TEST(MemoryEditor, OpensAtOffsetZeroWithItsControls) {
   EXPECT_EQ(e.vScroll1->pageStep(), 256);
   EXPECT_EQ(e.text1->text(), "$0000");
   EXPECT_EQ(e.text2->text(), "00");
+  EXPECT_EQ(e.text1->selectedText(), "$0000");  // an address typed replaces it
   EXPECT_EQ(e.command1->text(), "Value search...");
   EXPECT_EQ(e.command2->text(), "Pause");
   EXPECT_EQ(e.command3->text(), "Save state");
