@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "core/machine.h"
 #include "host/desktop/commands.h"
@@ -111,6 +112,13 @@ void play(const QString& game, long frames, long sampleEvery) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && argv[1][0] == '-') {
+    std::printf(
+        "usage: morvell_soak [GAME] [FRAMES]\n"
+        "Loads GAME (default: the demo) 100 times, plays FRAMES unthrottled frames\n"
+        "(default 187000, an hour) and then paced ones, and reports memory and times.\n");
+    return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication application(argc, argv);
