@@ -21,6 +21,7 @@
 #include "host/platform/host_clock.h"
 #include "host/platform/modeless_dialog.h"
 #include "host/platform/program_folder.h"
+#include "host/platform/screen_saver.h"
 #include "tools/memory_tools.h"
 
 BrannockApp::BrannockApp(Machine& machine) : machine(machine) {}
@@ -78,6 +79,8 @@ void installHostHooks(BrannockApp& app) {
     // While paused the loop only waits for events, without spinning a core.
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);
+    // The desktop stays awake while a game plays, not while it is paused.
+    setIdleInhibited(app.idleInhibit, machine.running && !machine.paused);
   };
   hooks.presentFrame = [](void* context, Machine& machine) {
     BrannockApp& app = appOf(context);
@@ -164,6 +167,15 @@ std::unique_ptr<BrannockApp> createBrannockApp(Machine& machine, BrannockOptions
       pollPadJoysticks(a->machine, a->settings, a->joysticks);
     }
   });
+  // The X server's own screen saver knows nothing of the idle inhibit.
+  auto* screenSaverTimer = new QTimer(app.window.get());
+  screenSaverTimer->setInterval(59000);
+  QObject::connect(screenSaverTimer, &QTimer::timeout, screenSaverTimer, [a] {
+    if (a->machine.running && !a->machine.paused) keepScreenSaverOff();
+  });
+  screenSaverTimer->start();
+  app.idleInhibit.applicationName = kBrannockName;
+  app.idleInhibit.reason = QStringLiteral("A game is running");
   installHostHooks(app);
   sizeBrannockWindow(app, app.settings.zoom);
   return owned;
@@ -218,6 +230,7 @@ void closeRom(BrannockApp& app) {
   // The list goes with the game; its file stays as the last change left it.
   clearGameBookmarks(app);
   machine.isGameGear = 0;
+  setIdleInhibited(app.idleInhibit, false);
   app.window->picScreen()->update();
   app.fullScreen->picScreen()->update();
 }

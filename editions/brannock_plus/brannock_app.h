@@ -14,6 +14,7 @@
 #include "host/platform/data_folders.h"
 #include "host/platform/dialogs.h"
 #include "host/platform/display_modes.h"
+#include "host/platform/idle_inhibit.h"
 #include "host/platform/settings_store.h"
 
 struct Machine;
@@ -86,6 +87,7 @@ struct BrannockApp {
   DisplayMode startupMode;  // restored when full screen ends
   bool fullScreenActive = false;
   bool exitRequested = false;  // the program is ending
+  IdleInhibit idleInhibit;     // held while a game plays unpaused
   // Key codes whose key-down reached a picture area: only their key-ups run commands.
   std::bitset<256> keysDown;
   PictureHooks pictureHooks;

@@ -1,6 +1,7 @@
 #include "editions/brannock_plus/brannock_commands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -292,18 +293,19 @@ QString saveScreenshotCommand(BrannockApp& app) {
   return {};
 }
 
-QString aboutText() {
+QString aboutText(const BrannockApp& app) {
   return QStringLiteral(
              "%1\n\n"
              "Written by the Morvell team, on the same console core as Morvell.\n\n"
              "All trademarks mentioned belong to their respective owners; this program is not "
-             "made, endorsed or supported by any of them.")
-      .arg(kBrannockVersionLine);
+             "made, endorsed or supported by any of them.\n\n"
+             "States, movies, screenshots and bookmarks are kept in:\n%2")
+      .arg(kBrannockVersionLine, QDir::toNativeSeparators(app.folders.data));
 }
 
 void aboutCommand(BrannockApp& app) {
   if (!app.dialogs.message) return;
-  app.dialogs.message(app.window.get(), aboutText(), kBrannockName, MessageIcon::Information,
+  app.dialogs.message(app.window.get(), aboutText(app), kBrannockName, MessageIcon::Information,
                       MessageButtons::Ok);
 }
 

@@ -29,7 +29,8 @@ void backgroundColourCommand(BrannockApp& app, int index);
 // Returns the path written, or an empty text when nothing was written.
 QString saveScreenshotCommand(BrannockApp& app);
 void aboutCommand(BrannockApp& app);
-QString aboutText();
+// The version line first, the folder the working files are kept in last.
+QString aboutText(const BrannockApp& app);
 
 // The game's bookmarks, the memory editor's list: read from the game's file when the game is
 // loaded and when the editor opens, written back on every change, emptied when the game is

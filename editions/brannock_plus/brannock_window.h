@@ -5,7 +5,7 @@
 
 struct BrannockApp;
 
-// frmSMS: the lower-case menu bar over the picture area.
+// frmSMS: the lower-case menu bar over the picture area; also takes games dropped onto it.
 class BrannockWindow : public QMainWindow {
   Q_OBJECT
  public:

@@ -1,8 +1,6 @@
 #include "host/desktop/main_window.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPainter>
@@ -49,7 +47,7 @@ MainWindow::MainWindow(DesktopApp& app)
   setCentralWidget(picScreen_);
   buildMainMenus(app, menuBar());
   picScreen_->setFocus();
-  setAcceptDrops(true);
+  takeGameDrops(this, desktopGameDrop(app));
 }
 
 void MainWindow::setPictureSize(int width, int height) { sizeForPicture(*this, width, height); }
@@ -60,28 +58,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
-}
-
-// Refused drags show the desktop's no-drop cursor, as a disabled "&Load game..." would.
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (acceptsGameDrop(app_, event->mimeData())) event->acceptProposedAction();
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (acceptsGameDrop(app_, event->mimeData())) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-  if (!acceptsGameDrop(app_, event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  dropGame(app_, droppedGamePath(event->mimeData()));
 }
 
 QImage makeIdlePicture() {

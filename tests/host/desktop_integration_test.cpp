@@ -1,38 +1,18 @@
 // The program on a Linux desktop: games dropped onto the window, the per-user data folder,
 // and the idle inhibit while a game plays.
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QUrl>
 
 #include "desktop_test_support.h"
+#include "drop_events.h"
 #include "fake_screen_saver.h"
 #include "host/desktop/about_dialog.h"
 #include "host/desktop/game_drop.h"
+#include "idle_inhibit_cycle.h"
 #include "scoped_environment.h"
 
 namespace {
-
-std::unique_ptr<QMimeData> filesDropped(const QList<QUrl>& urls) {
-  auto data = std::make_unique<QMimeData>();
-  data->setUrls(urls);
-  return data;
-}
-
-// Drags the data over the window and lets go; true when the window took the drop.
-bool dropOnto(QWidget* window, const QMimeData* data) {
-  const QPoint middle = window->rect().center();
-  QDragEnterEvent enter(middle, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
-                        Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(middle, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &drop);
-  return drop.isAccepted();
-}
 
 void touch(const QString& path) {
   QFile file(path);
@@ -153,24 +133,13 @@ TEST(DesktopIdleInhibit, HeldWhileAGamePlaysUnpaused) {
   DesktopApp& app = *rig.app;
   app.idleInhibit.service = fake.service;
   app.window->show();
-  int phase = 0;
-  bool pausedReleased = false;
+  IdleInhibitCycle cycle;
   playGame(app, cartridgePath("demo.sms"), [&](int) {
-    if (phase == 0 && app.idleInhibit.held) {
-      EXPECT_EQ(fake.active.size(), 1);
-      app.machine.paused = -1;
-      phase = 1;
-    } else if (phase == 1 && fake.active.isEmpty()) {
-      pausedReleased = !app.idleInhibit.held;
-      app.machine.paused = 0;
-      phase = 2;
-    } else if (phase == 2 && app.idleInhibit.held) {
-      return false;  // playing again holds it again; now unload
-    }
-    return true;
+    // Once playing again holds it again, unload.
+    return !cycle.step(fake, app.idleInhibit, app.machine.paused);
   });
-  EXPECT_EQ(phase, 2);
-  EXPECT_TRUE(pausedReleased);
+  EXPECT_EQ(cycle.phase, 2);
+  EXPECT_TRUE(cycle.pausedReleased);
   EXPECT_FALSE(app.idleInhibit.held);
   EXPECT_TRUE(QTest::qWaitFor([&] { return fake.active.isEmpty(); }, 5000));
   EXPECT_EQ(fake.inhibits, 2);

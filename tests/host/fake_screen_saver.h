@@ -27,6 +27,7 @@ class FakeScreenSaver : public QDBusVirtualObject {
     if (message.interface() != "org.freedesktop.ScreenSaver") return false;
     if (message.member() == "Inhibit") {
       ++inhibits;
+      if (!message.arguments().isEmpty()) holder = message.arguments().first().toString();
       const uint32_t cookie = nextCookie++;
       active.append(cookie);
       bus.send(message.createReply(QVariant::fromValue(cookie)));
@@ -45,6 +46,7 @@ class FakeScreenSaver : public QDBusVirtualObject {
   QDBusConnection connection;
   bool registered = false;
   int inhibits = 0;
+  QString holder;  // the application name of the last Inhibit
   uint32_t nextCookie = 7;
   QList<uint32_t> active;  // cookies not yet released
 };
