@@ -65,10 +65,10 @@ void runFrames(Machine& machine, Run& run, int frames) {
 // The file's bytes: the input as it is, or a record of `form` written from the machine with
 // the input put over it from the colours on (and past its end).
 std::vector<uint8_t> fileBytes(const Machine& machine, SnapshotForm form, bool overTail,
-                               const uint8_t* data, size_t size) {
+                               const uint8_t* data, size_t size, SnapshotEnds ends = {}) {
   if (!overTail) return {data, data + size};
   std::vector<uint8_t> bytes(snapshotSize(form));
-  writeSnapshot(machine, form, {0, 0}, bytes.data());
+  writeSnapshot(machine, form, ends, bytes.data());
   size_t from = 0;
   for (const SnapshotFieldPlace& place : snapshotLayout(form)) {
     if (std::string(place.name) == "cram") from = place.offset;
@@ -139,8 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         runFrames(*machine, run, kStateFrames);
       }
       machine->rewindCounter = 1;
+      // A snapshot of this recording notes its length, which lets the cut happen.
+      const SnapshotEnds ends{static_cast<int32_t>(run.movie.length), 1};
       writeFile(rewindPath(folders, game.gameName, 0, 0).substr(folders.rewinds.size()),
-                fileBytes(*machine, SnapshotForm::RewindSnapshot, overTail, data, size));
+                fileBytes(*machine, SnapshotForm::RewindSnapshot, overTail, data, size, ends));
       rewindOneStep(*machine, run.movie, folders, game.gameName);
       runFrames(*machine, run, kStateFrames);
       stopMovieRecording(*machine, run.movie);
