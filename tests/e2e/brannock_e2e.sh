@@ -64,12 +64,6 @@ readout() {
   convert "$work/$1.png" -crop "56x16+200+$((top + 24))" +repage "$work/$1-readout.png"
   echo "$work/$1-readout.png"
 }
-pixels_differing() {
-  local count
-  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-  echo "${count%% *}"
-}
-same() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }
 hold() {
   xdotool keydown "$1"
   sleep "$2"

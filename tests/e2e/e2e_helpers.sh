@@ -1,10 +1,12 @@
-# Shared by the end-to-end scripts (sourced): failing, waiting and finding windows.
+# Shared by the end-to-end scripts (sourced): clean-up, failing, waiting, finding windows and
+# comparing screenshots.
 
-# The exit trap of a script that sets `work` (its scratch folder), `shots` (where a failed
-# run's screenshots and logs go) and the process ids `pid` (the program) and `wm`.
+# The exit trap of a script that sets `work` (its scratch folder) and `shots` (where a failed
+# run's screenshots and logs go); it stops the process ids in `pid`, `wm` and `started`.
+started=()
 finish_run() {
   local status=$?
-  for p in $pid $wm; do
+  for p in ${pid:-} ${wm:-} "${started[@]}"; do
     kill "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
@@ -32,3 +34,11 @@ wait_until() {
 }
 window_titled() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_titled "$1")" ]; }
+
+# Number of pixels that differ between two images.
+pixels_differing() {
+  local count
+  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  echo "${count%% *}"
+}
+same() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }

@@ -32,21 +32,6 @@ wm=
 source "$(dirname "$0")/e2e_helpers.sh"
 trap finish_run EXIT
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-wait_until() {
-  local tries=$1
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-window_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true; }
-has_window() { [ -n "$(window_titled "$1")" ]; }
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
@@ -59,11 +44,11 @@ mkdir -p "$work/bare"
 cp "$program" "$work/bare/halberd"
 "$work/bare/halberd" >"$work/bare.log" 2>&1 &
 pid=$!
-wait_until 100 has_window Error || fail "no error box without sms.pal"
+wait_until 10 has_window Error || fail "no error box without sms.pal"
 import -window root "$work/no_palette.png"
 has_window Halberd && fail "a Halberd window opened without sms.pal"
 xdotool windowactivate --sync "$(window_titled Error)" key Return
-wait_until 50 ended || fail "the program did not end after the error box"
+wait_until 5 ended || fail "the program did not end after the error box"
 set +e
 wait "$pid"
 status=$?
@@ -78,7 +63,7 @@ cp "$palette" "$work/program/sms.pal"
 cp "$cartridges/demo.sms" "$work/my games/demo.sms"
 "$work/program/halberd" >"$work/program.log" 2>&1 &
 pid=$!
-wait_until 100 has_window Halberd || fail "the Halberd window did not appear"
+wait_until 10 has_window Halberd || fail "the Halberd window did not appear"
 window=$(window_titled Halberd)
 sleep 0.5
 xdotool windowactivate --sync "$window"
@@ -97,23 +82,17 @@ readout() {
   convert "$work/$1.png" -crop "56x16+200+$((top + 24))" +repage "$work/$1-readout.png"
   echo "$work/$1-readout.png"
 }
-pixels_differing() {
-  local count
-  count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-  echo "${count%% *}"
-}
-same() { [ "$(pixels_differing "$1" "$2")" = "0" ]; }
 
 shot idle
 blank idle || fail "the idle window is not blank"
 
 xdotool key --clearmodifiers ctrl+l
-wait_until 100 has_window "load rom" || fail "Ctrl+L opened no \"load rom\" dialog"
+wait_until 10 has_window "load rom" || fail "Ctrl+L opened no \"load rom\" dialog"
 sleep 0.5
 import -window root "$work/dialog.png"
 xdotool type --delay 10 "$work/my games/demo.sms"
 xdotool key Return
-wait_until 50 bash -c "! xdotool search --onlyvisible --name '^load rom\$' >/dev/null 2>&1" ||
+wait_until 5 bash -c "! xdotool search --onlyvisible --name '^load rom\$' >/dev/null 2>&1" ||
   fail "the dialog did not close"
 sleep 1
 xdotool windowactivate --sync "$window"
@@ -160,7 +139,7 @@ has_window Halberd || fail "the first close closed the window"
 shot closed_once
 blank closed_once || fail "the picture was not cleared when the game stopped"
 "$close_request" "$window" || fail "could not send the second close request"
-wait_until 50 ended || fail "the second close did not end the program"
+wait_until 5 ended || fail "the second close did not end the program"
 set +e
 wait "$pid"
 status=$?

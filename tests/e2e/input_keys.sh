@@ -23,7 +23,8 @@ fi
 
 work=$(mktemp -d)
 shots=${INPUT_KEYS_SHOTS:-$PWD/input_keys_shots}
-source "$(dirname "$0")/screen_test_lib.sh"
+source "$(dirname "$0")/e2e_helpers.sh"
+trap finish_run EXIT
 
 # A fresh settings store: the default bindings (arrows, Z, Enter) and no joystick.
 export XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy

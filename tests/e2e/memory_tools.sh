@@ -25,7 +25,8 @@ fi
 
 work=$(mktemp -d)
 shots=${MEMORY_TOOLS_SHOTS:-$PWD/memory_tools_shots}
-source "$(dirname "$0")/screen_test_lib.sh"
+source "$(dirname "$0")/e2e_helpers.sh"
+trap finish_run EXIT
 
 openbox >/dev/null 2>&1 &
 started+=($!)
