@@ -193,15 +193,7 @@ void startBrannock(BrannockApp& app, const QString& commandLineGame) {
 
 void loadRom(BrannockApp& app, const QString& chosenPath) {
   Machine& machine = app.machine;
-  if (!fileExists(chosenPath)) {
-    // Missing is no error, but a file the system hides (no search permission) is.
-    const QString reason = pathLookupError(chosenPath);
-    if (!reason.isEmpty()) {
-      showError(app, QStringLiteral("%1 could not be loaded: %2.")
-                         .arg(QFileInfo(chosenPath).fileName(), reason));
-    }
-    return;
-  }
+  if (!chosenGameFound(chosenPath, app.dialogs, app.window.get(), kBrannockName)) return;
   GameFile game;
   if (!prepareChosenGame(machine, chosenPath, brannockFolder(app, "temporary"), app.dialogs,
                          app.window.get(), kBrannockName, game)) {

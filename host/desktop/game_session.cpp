@@ -1,6 +1,5 @@
 // Loading and unloading games, and the calls the console makes into the program.
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 #include "core/frame_loop.h"
@@ -16,13 +15,6 @@
 namespace {
 
 DesktopApp& appOf(void* context) { return *static_cast<DesktopApp*>(context); }
-
-void showError(DesktopApp& app, const QString& text) {
-  if (app.dialogs.message) {
-    app.dialogs.message(app.window.get(), text, productName(), MessageIcon::Exclamation,
-                        MessageButtons::Ok);
-  }
-}
 
 }  // namespace
 
@@ -62,16 +54,7 @@ void installHostHooks(DesktopApp& app) {
 
 void loadGame(DesktopApp& app, const QString& chosenPath) {
   Machine& machine = app.machine;
-  if (!fileExists(chosenPath)) {
-    // Missing is no error, but a file hidden by the system (a folder without search
-    // permission) is: say why instead of doing nothing.
-    const QString reason = pathLookupError(chosenPath);
-    if (!reason.isEmpty()) {
-      showError(app, QStringLiteral("%1 could not be loaded: %2.")
-                         .arg(QFileInfo(chosenPath).fileName(), reason));
-    }
-    return;
-  }
+  if (!chosenGameFound(chosenPath, app.dialogs, app.window.get(), productName())) return;
   machine.rewindCounter = 0;
   GameFile game;
   if (!prepareChosenGame(machine, chosenPath, workingFolder(app, "\\folders\\temporary\\"),

@@ -6,6 +6,7 @@
 
 #include "core/cartridge.h"
 #include "host/platform/dialogs.h"
+#include "host/platform/program_folder.h"
 
 namespace {
 
@@ -82,6 +83,19 @@ bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialog
   }
   path = archive.path;
   return true;
+}
+
+bool chosenGameFound(const QString& chosenPath, const Dialogs& dialogs, QWidget* parent,
+                     const QString& title) {
+  if (fileExists(chosenPath)) return true;
+  const QString reason = pathLookupError(chosenPath);
+  if (!reason.isEmpty() && dialogs.message) {
+    dialogs.message(
+        parent,
+        QStringLiteral("%1 could not be loaded: %2.").arg(QFileInfo(chosenPath).fileName(), reason),
+        title, MessageIcon::Exclamation, MessageButtons::Ok);
+  }
+  return false;
 }
 
 bool prepareChosenGame(Machine& machine, const QString& chosenPath, const QString& folder,

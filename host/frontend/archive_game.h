@@ -26,6 +26,12 @@ ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folder
 bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialogs, QWidget* parent,
                      const QString& title);
 
+// Whether the chosen game file is there. A missing file is no error and is passed over in
+// silence, but one the system hides (a folder without search permission) is told, with the
+// system's reason, in a message box titled `title`.
+bool chosenGameFound(const QString& chosenPath, const Dialogs& dialogs, QWidget* parent,
+                     const QString& title);
+
 // A game chosen by the user made ready to run: an archive is opened as above, then the
 // game file prepared, named by the archive when it came from one. Returns false when the
 // load is abandoned; a preparation failure is then told in a message box titled `title`.
