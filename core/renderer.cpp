@@ -306,7 +306,8 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   const auto rowAddress = [nameBase](int32_t v) { return nameBase + (v >> 3) * 64; };
 
   RendererLines& lines = machine.lines;
-  std::memset(lines.colourLine.data(), kKeepCell, static_cast<size_t>(fineX));
+  // Cells 0-7 marked to keep; the tiles overwrite them from fineX on.
+  store64(lines.colourLine.data(), 0x0101010101010101ull * kKeepCell);
   uint8_t* cells = lines.colourLine.data() + fineX;
   uint8_t* priority = lines.priorityLine.data() + fineX;
   // With no sprites to read them, this line's priority flags matter only where a later
@@ -418,7 +419,7 @@ template <int kPixels>
 #endif
 
 void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
-  if ((pattern[0] | pattern[1] | pattern[2] | pattern[3]) == 0) return;
+  if (load32(pattern) == 0) return;  // a transparent row
   const uint64_t indices = expandRow(pattern);
 #if defined(__SSE2__)
   if (x >= 0 && x <= kScreenWidth - 8) {
@@ -434,7 +435,7 @@ void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
 
 // Each pattern pixel n covers x + 2n and x + 2n + 1.
 void drawZoomedSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
-  if ((pattern[0] | pattern[1] | pattern[2] | pattern[3]) == 0) return;
+  if (load32(pattern) == 0) return;  // a transparent row
   const uint64_t indices = expandRow(pattern);
 #if defined(__SSE2__)
   if (x >= 0 && x <= kScreenWidth - 16) {
