@@ -121,8 +121,13 @@ uint64_t tileIndices(const uint8_t* vram, uint32_t low, uint32_t high, int32_t f
   row.patternAddresses[j] = static_cast<uint16_t>(address);
   uint64_t indices = expandRow(vram + address);
   if (high & 2) indices = __builtin_bswap64(indices);  // mirrored
-  store64(row.hides.data() + 8 * j, (high & 0x10) ? opaqueFlags(indices) : 0);
-  store64(row.cells.data() + 8 * j, indices | kPaletteBits[(high >> 3) & 1]);
+  const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) : 0;
+  const uint64_t cells = indices | kPaletteBits[(high >> 3) & 1];
+  // The row is kept twice over, so that a scrolled line copies it in one piece.
+  store64(row.hides.data() + 8 * j, hides);
+  store64(row.hides.data() + 256 + 8 * j, hides);
+  store64(row.cells.data() + 8 * j, cells);
+  store64(row.cells.data() + 256 + 8 * j, cells);
 }
 
 // After tiles were decoded: the row's distinct pattern rows with their bytes. Rows tend to
@@ -263,11 +268,10 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   return row;
 }
 
-// Copies count cells of a 256-cell unscrolled row, from cell start on, wrapping once.
-void copyWrapped(uint8_t* to, const uint8_t* row, int32_t start, int32_t count) {
-  const int32_t first = std::min(count, 256 - start);
-  std::memcpy(to, row + start, static_cast<size_t>(first));
-  std::memcpy(to + first, row, static_cast<size_t>(count - first));
+// Copies kCount cells of a row from cell start on (the row is kept twice over, so no wrap).
+template <size_t kCount>
+void copyCells(uint8_t* to, const std::array<uint8_t, 512>& row, int32_t start) {
+  std::memcpy(to, row.data() + start, kCount);
 }
 
 // Tiles k = first..last-1 in the colour of the switched-off background layer; their
@@ -310,10 +314,6 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   store64(lines.colourLine.data(), 0x0101010101010101ull * kKeepCell);
   uint8_t* cells = lines.colourLine.data() + fineX;
   uint8_t* priority = lines.priorityLine.data() + fineX;
-  // With no sprites to read them, this line's priority flags matter only where a later
-  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
-  // first tile covers all of those that this line writes.
-  const int32_t flagCount = spritesFollow ? 264 : 8;
 
   if (!machine.layers.backgroundLayerEnabled) {
     const uint8_t* vram = vdp.vram.data();
@@ -328,18 +328,23 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 
   // Cell 8k of the line is cell 8 * (startColumn + k) of the unscrolled row.
   const int32_t start = (startColumn * 8) & 255;
+  // With no sprites to read them, this line's priority flags matter only where a later
+  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
+  // first tile covers all of those that this line writes.
   const BackgroundRowCache& left = cachedRow(vdp, lines, rowAddress(y), y & 7);
+  if (!spritesFollow) copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
-    copyWrapped(cells, left.cells.data(), start, 264);
-    copyWrapped(priority, left.hides.data(), start, flagCount);
+    copyCells<264>(cells, left.cells, start);
+    if (spritesFollow) copyCells<264>(priority, left.hides, start);
     return fineX;
   }
-  copyWrapped(cells, left.cells.data(), start, 192);
-  copyWrapped(priority, left.hides.data(), start, std::min(flagCount, 192));
+  copyCells<192>(cells, left.cells, start);
+  if (spritesFollow) copyCells<192>(priority, left.hides, start);
+  // Done with the left row before the lookup that may replace it.
   const BackgroundRowCache& right = cachedRow(vdp, lines, rowAddress(rightY), rightY & 7);
   const int32_t rightStart = (start + 192) & 255;
-  copyWrapped(cells + 192, right.cells.data(), rightStart, 72);
-  if (spritesFollow) copyWrapped(priority + 192, right.hides.data(), rightStart, 72);
+  copyCells<72>(cells + 192, right.cells, rightStart);
+  if (spritesFollow) copyCells<72>(priority + 192, right.hides, rightStart);
   return fineX;
 }
 
@@ -492,7 +497,6 @@ uint64_t findSprites(Machine& machine, int32_t line) {
   }
   return visible;
 }
-
 
 void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
   Vdp& vdp = machine.vdp;

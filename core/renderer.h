@@ -28,12 +28,13 @@ struct BackgroundRowCache {
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
   std::array<uint32_t, 32> slotTiles{};  // bit j: tile j's pattern row is that distinct one
-  std::array<uint8_t, 256> cells{};      // colour indices 0-31
-  std::array<uint8_t, 256> hides{};      // the priority flags of the background pass
+  // Colour indices 0-31, and the priority flags of the background pass; each row twice over.
+  std::array<uint8_t, 512> cells{};
+  std::array<uint8_t, 512> hides{};
 };
 
-constexpr int kRowCacheWays = 32;  // rows kept per pattern row
-constexpr int32_t kLineColours = 33;    // cram 0-31, then the switched-off layer's colour
+constexpr int kRowCacheWays = 32;     // rows kept per pattern row
+constexpr int32_t kLineColours = 33;  // cram 0-31, then the switched-off layer's colour
 
 // The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
 // height have held from one line to the next, and kept while they hold: games rewrite the
