@@ -15,15 +15,11 @@ struct FrameBuffer {
   std::array<uint32_t, 49409> pixels{};
 };
 
-// One name-table row drawn at one pattern row, unscrolled (pixel 8j + n is pixel n of the
-// row's tile j), with the bytes it was drawn from so that a later line can tell, by
-// content, whether it still holds.
+// One name-table row drawn at one pattern row, unscrolled (cell 8j + n is pixel n of the
+// row's tile j), as colour indices and priority flags, with the bytes it was drawn from so
+// that a later line can tell, by content, whether it still holds.
 struct BackgroundRowCache {
-  uint32_t colourUse = 0;              // bit c: colour c (palette * 16 + index) appears in the row
-  uint64_t colourVersion = 0;          // the colour version at which the pixels last held
-  uint64_t lastLookup = 0;             // when a line last took the row, to choose rows to replace
-  uint64_t seenColours = 0;            // fingerprint of the colours in use when last out of date
-  std::array<uint32_t, 32> colours{};  // cram[0..31] as the pixels were coloured
+  uint64_t lastLookup = 0;  // when a line last took the row, to choose rows to replace
   std::array<uint8_t, 64> names{};
   std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
   // The distinct pattern addresses, with the four plane bytes read at each (an odd count
@@ -32,14 +28,13 @@ struct BackgroundRowCache {
   std::array<uint16_t, 32> distinctAddresses{};
   std::array<uint32_t, 32> distinctBytes{};
   std::array<uint32_t, 32> slotTiles{};  // bit j: tile j's pattern row is that distinct one
-  std::array<uint32_t, 32> tileUse{};    // colourUse of each tile
-  // Pixels 2i and 2i + 1 as an index into the colour pairs (palette * 256 + both indices).
-  std::array<uint16_t, 128> pairIndices{};
-  std::array<uint32_t, 256> pixels{};
-  std::array<uint8_t, 256> hides{};  // the priority flags of the background pass
+  // Colour indices 0-31, and the priority flags of the background pass; each row twice over.
+  std::array<uint8_t, 512> cells{};
+  std::array<uint8_t, 512> hides{};
 };
 
-constexpr int kRowCacheWays = 32;  // rows kept per pattern row
+constexpr int kRowCacheWays = 32;     // rows kept per pattern row
+constexpr int32_t kLineColours = 33;  // cram 0-31, then the switched-off layer's colour
 
 // The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
 // height have held from one line to the next, and kept while they hold: games rewrite the
@@ -54,13 +49,13 @@ struct SpriteLines {
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
   std::array<uint8_t, 257> spriteLine{};
-  // Two background pixels per lookup: entry p * 256 + b holds the host colours of colour
-  // indices b & 15 (low half) and b >> 4 (high half) of palette p, as built from
-  // colourPairsSource, the copy of cram[0..31] they were made from. colourVersion counts
-  // the changes.
-  std::array<uint64_t, 512> colourPairs{};
-  std::array<uint32_t, 32> colourPairsSource{};
-  uint64_t colourVersion = 0;
+  // The line being drawn as colour indices, cell by cell from column 0 (the last cells run
+  // into the next row).
+  std::array<uint8_t, 288> colourLine{};
+  // Host colours of the indices as last seen, and of two neighbouring cells at once:
+  // entry (second << 8 | first) holds first's colour in its low half, second's in its high.
+  std::array<uint32_t, kLineColours> colours{};
+  std::array<uint64_t, 256 * kLineColours> colourPairs{};
   uint64_t rowLookups = 0;
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
