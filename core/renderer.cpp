@@ -79,6 +79,20 @@ uint64_t expandRow(const uint8_t* planes) {
   return e[0][planes[0]] | e[1][planes[1]] | e[2][planes[2]] | e[3][planes[3]];
 }
 
+// Colour indices of pattern row `row` (tile * 8 + row within the tile), decoded again only
+// when its bytes differ from those it was decoded from. Checking the bytes themselves keeps
+// it right however video memory was written.
+uint64_t decodedRow(RendererLines& lines, const uint8_t* vram, uint32_t row) {
+  DecodedPatternRow& entry = lines.patternRows[row];
+  const uint8_t* planes = vram + 4 * row;
+  const uint32_t bytes = load32(planes);
+  if (entry.planes != bytes) [[unlikely]] {
+    entry.planes = bytes;
+    entry.indices = expandRow(planes);
+  }
+  return entry.indices;
+}
+
 // Byte n is 1 where byte n of a row of colour indices (0-15) is not 0.
 uint64_t opaqueFlags(uint64_t indices) {
   return (indices | indices >> 1 | indices >> 2 | indices >> 3) & 0x0101010101010101ull;
@@ -423,9 +437,8 @@ template <int kPixels>
 }
 #endif
 
-void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
-  if (load32(pattern) == 0) return;  // a transparent row
-  const uint64_t indices = expandRow(pattern);
+void drawSpriteRow(SpriteTarget& t, uint64_t indices, int32_t x) {
+  if (indices == 0) return;  // a transparent row
 #if defined(__SSE2__)
   if (x >= 0 && x <= kScreenWidth - 8) {
     drawSpriteSpan<8>(t, x, _mm_cvtsi64_si128(static_cast<long long>(indices)));
@@ -439,9 +452,8 @@ void drawSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
 }
 
 // Each pattern pixel n covers x + 2n and x + 2n + 1.
-void drawZoomedSpriteRow(SpriteTarget& t, const uint8_t* pattern, int32_t x) {
-  if (load32(pattern) == 0) return;  // a transparent row
-  const uint64_t indices = expandRow(pattern);
+void drawZoomedSpriteRow(SpriteTarget& t, uint64_t indices, int32_t x) {
+  if (indices == 0) return;  // a transparent row
 #if defined(__SSE2__)
   if (x >= 0 && x <= kScreenWidth - 16) {
     const __m128i row = _mm_cvtsi64_si128(static_cast<long long>(indices));
@@ -527,11 +539,12 @@ void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
       const int32_t row = ((line - 1 - ys[i]) & 0xFF) >> (kZoomed ? 1 : 0);
       const int32_t x = attributes[2 * i] - xShift;
       const int32_t tile = (attributes[2 * i + 1] | tileHigh) & tileMask;
-      const uint8_t* pattern = vram + tile * 32 + row * 4;
+      const uint64_t indices =
+          decodedRow(machine.lines, vram, static_cast<uint32_t>(tile * 8 + row));
       if constexpr (kZoomed) {
-        drawZoomedSpriteRow(target, pattern, x);
+        drawZoomedSpriteRow(target, indices, x);
       } else {
-        drawSpriteRow(target, pattern, x);
+        drawSpriteRow(target, indices, x);
       }
     }
   };

@@ -33,8 +33,17 @@ struct BackgroundRowCache {
   std::array<uint8_t, 512> hides{};
 };
 
-constexpr int kRowCacheWays = 32;     // rows kept per pattern row
-constexpr int32_t kLineColours = 33;  // cram 0-31, then the switched-off layer's colour
+constexpr int kRowCacheWays = 32;  // rows kept per pattern row
+
+// The colour indices of one pattern row (pixel n in byte n), with the four pattern bytes
+// they were decoded from.
+struct DecodedPatternRow {
+  uint64_t indices = 0;
+  uint32_t planes = 0;
+};
+
+constexpr int32_t kPatternRows = 4096;  // 16 KiB of video memory, four bytes per row
+constexpr int32_t kLineColours = 33;    // cram 0-31, then the switched-off layer's colour
 
 // The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
 // height have held from one line to the next, and kept while they hold: games rewrite the
@@ -61,6 +70,7 @@ struct RendererLines {
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
+  std::array<DecodedPatternRow, kPatternRows> patternRows{};     // by tile * 8 + row
   SpriteLines sprites;
 };
 
