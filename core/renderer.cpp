@@ -26,6 +26,7 @@ constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
 // background layer, and a cell left as the frame holds it (left of the scroll, where the
 // line's own pass does not draw).
 constexpr uint8_t kLayerOffColour = 32;
+constexpr uint8_t kSpriteColours = 33;  // + colour index 1-15
 constexpr uint8_t kKeepCell = 0xFF;
 
 // Pattern bytes hold one bit plane of a tile row, pixel n at mask 0x80 >> n. expand[p][b]
@@ -102,10 +103,16 @@ uint64_t opaqueFlags(uint64_t indices) {
 // the switched-off layer's colour. A changed colour touches only the pairs that hold it.
 void refreshColours(Machine& machine) {
   RendererLines& lines = machine.lines;
+  const uint32_t* cram = machine.vdp.cram.data();
+  const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
+  // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
+  if (std::memcmp(cram, lines.colours.data(), 32 * sizeof(uint32_t)) == 0 &&
+      layerOff == lines.colours[kLayerOffColour])
+    return;
   std::array<uint32_t, kLineColours> now;
-  std::copy_n(machine.vdp.cram.begin(), 32, now.begin());
-  now[kLayerOffColour] = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
-  if (now == lines.colours) return;
+  std::copy_n(cram, 32, now.begin());
+  now[kLayerOffColour] = layerOff;
+  std::copy_n(cram + 16, 16, now.begin() + kSpriteColours);
   for (int32_t c = 0; c < kLineColours; ++c) {
     if (now[c] == lines.colours[c]) continue;
     lines.colours[c] = now[c];
@@ -384,7 +391,6 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
 struct SpriteTarget {
   uint8_t* cells;  // colourLine
   const uint8_t* priority;
-  uint8_t* taken;  // spriteLine
   bool collisions;
   bool collided;
 };
@@ -392,13 +398,12 @@ struct SpriteTarget {
 void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
   if (ci == 0 || t.priority[x]) return;
   if (t.collisions) {
-    if (t.taken[x]) {
+    if (t.cells[x] > kSpriteColours && t.cells[x] != kKeepCell) {
       t.collided = true;  // the earlier sprite stays in front
       return;
     }
-    t.taken[x] = 1;
   }
-  t.cells[x] = static_cast<uint8_t>(16 | ci);
+  t.cells[x] = static_cast<uint8_t>(kSpriteColours + ci);
 }
 
 #if defined(__SSE2__)
@@ -414,26 +419,24 @@ template <int kPixels>
       return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x));
     }
   };
-  const auto store = [x](uint8_t* p, __m128i value) {
-    if constexpr (kPixels == 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), value);
-    } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + x), value);
-    }
-  };
   const __m128i zero = _mm_setzero_si128();
+  const __m128i cells = load(t.cells);
   __m128i draw =
       _mm_andnot_si128(_mm_cmpgt_epi8(load(t.priority), zero), _mm_cmpgt_epi8(indices, zero));
   if (t.collisions) {
-    const __m128i taken = load(t.taken);
-    const __m128i takenMask = _mm_cmpgt_epi8(taken, zero);
-    if (_mm_movemask_epi8(_mm_and_si128(draw, takenMask)) != 0)
+    // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
+    const __m128i taken = _mm_cmpgt_epi8(cells, _mm_set1_epi8(kSpriteColours));
+    if (_mm_movemask_epi8(_mm_and_si128(draw, taken)) != 0)
       t.collided = true;  // the earlier sprite stays in front
-    draw = _mm_andnot_si128(takenMask, draw);
-    store(t.taken, _mm_or_si128(taken, _mm_and_si128(draw, _mm_set1_epi8(1))));
+    draw = _mm_andnot_si128(taken, draw);
   }
-  const __m128i colours = _mm_or_si128(indices, _mm_set1_epi8(16));
-  store(t.cells, _mm_or_si128(_mm_andnot_si128(draw, load(t.cells)), _mm_and_si128(draw, colours)));
+  const __m128i colours = _mm_add_epi8(indices, _mm_set1_epi8(kSpriteColours));
+  const __m128i merged = _mm_or_si128(_mm_andnot_si128(draw, cells), _mm_and_si128(draw, colours));
+  if constexpr (kPixels == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.cells + x), merged);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(t.cells + x), merged);
+  }
 }
 #endif
 
@@ -522,11 +525,8 @@ void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
   SpriteTarget target{};
   target.cells = machine.lines.colourLine.data();
   target.priority = machine.lines.priorityLine.data();
-  target.taken = machine.lines.spriteLine.data();
   target.collisions = machine.rules->spriteCollision;
   target.collided = false;
-  // spriteLine starts empty on every line; only this pass reads it.
-  if (target.collisions) machine.lines.spriteLine.fill(0);
 
   const int32_t xShift = (reg[0] & 0x08) ? 8 : 0;
   const int32_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
@@ -588,7 +588,6 @@ const std::array<uint32_t, 16> kBackgroundColours = {
 
 void resetRendererLines(RendererLines& lines) {
   lines.priorityLine.fill(0);
-  lines.spriteLine.fill(0);
   lines.colourLine.fill(0);
   lines.colours.fill(0);
   lines.colourPairs.fill(0);

@@ -43,7 +43,9 @@ struct DecodedPatternRow {
 };
 
 constexpr int32_t kPatternRows = 4096;  // 16 KiB of video memory, four bytes per row
-constexpr int32_t kLineColours = 33;    // cram 0-31, then the switched-off layer's colour
+// Colour indices of a line: cram 0-31, the switched-off layer's colour, then sprite colours
+// 1-15 again (cram 17-31) as 34-48, so that a cell tells whether a sprite took it.
+constexpr int32_t kLineColours = 49;
 
 // The sprite scans of all drawn lines, made once the sprite table's Y bytes and the sprite
 // height have held from one line to the next, and kept while they hold: games rewrite the
@@ -57,7 +59,6 @@ struct SpriteLines {
 
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
-  std::array<uint8_t, 257> spriteLine{};
   // The line being drawn as colour indices, cell by cell from column 0 (the last cells run
   // into the next row).
   std::array<uint8_t, 288> colourLine{};
