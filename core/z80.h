@@ -36,14 +36,6 @@ Z80_INLINE void setD(Z80Cpu& cpu, int32_t v) { cpu.de = (v << 8) | (cpu.de & 0xF
 Z80_INLINE void setE(Z80Cpu& cpu, int32_t v) { cpu.de = (cpu.de & 0xFF00) | v; }
 Z80_INLINE void setH(Z80Cpu& cpu, int32_t v) { cpu.hl = (v << 8) | (cpu.hl & 0xFF); }
 Z80_INLINE void setL(Z80Cpu& cpu, int32_t v) { cpu.hl = (cpu.hl & 0xFF00) | v; }
-Z80_INLINE int32_t getIxh(const Z80Cpu& cpu) { return cpu.indexRegister >> 8; }
-Z80_INLINE int32_t getIxl(const Z80Cpu& cpu) { return cpu.indexRegister & 0xFF; }
-Z80_INLINE void setIxh(Z80Cpu& cpu, int32_t v) {
-  cpu.indexRegister = ((v & 0xFF) << 8) | (cpu.indexRegister & 0xFF);
-}
-Z80_INLINE void setIxl(Z80Cpu& cpu, int32_t v) {
-  cpu.indexRegister = (cpu.indexRegister & 0xFF00) | (v & 0xFF);
-}
 
 inline int32_t packFlags(const Z80Cpu& cpu) {
   return (cpu.flagS ? 0x80 : 0) | (cpu.flagZ ? 0x40 : 0) | (cpu.flag5 ? 0x20 : 0) |
@@ -142,6 +134,20 @@ template <class Bus>
 Z80_INLINE void writeWord(Bus& bus, int32_t address, int32_t value) {
   bus.write(address, value & 0xFF);
   bus.write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+}
+
+// A memory write that ends a handler, kept out of line and reached by a tail call: a
+// write may call the mapper, and the handler then needs no stack frame of its own.
+template <int cost, class Bus>
+[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
+  bus.write(address, value);
+  return cost;
+}
+
+template <int cost, class Bus>
+[[gnu::noinline]] int storeWord(Bus& bus, int32_t address, int32_t value) {
+  writeWord(bus, address, value);
+  return cost;
 }
 
 template <class Bus>

@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/z80.h"
 
@@ -534,7 +537,17 @@ template <class Bus>
   }
 }
 
-// --- DD and FD: the same decoder on indexRegister, which holds IX or IY. ---
+// --- DD and FD: one decoder over the index register kIndex names (IX or IY). ---
+//
+// indexRegister is set to that register on entry and changes with it, so a saved state
+// finds it as it always was. The handlers that write memory end with the write, reached
+// by a tail call, so the decoder needs no stack frame.
+
+template <int32_t Z80Cpu::*kIndex>
+Z80_INLINE void setIndex(Z80Cpu& cpu, int32_t v) {
+  cpu.indexRegister = v;
+  cpu.*kIndex = v;
+}
 
 // Fetches the displacement d and returns index + d, wrapped to 16 bits.
 template <class Bus>
@@ -543,21 +556,30 @@ Z80_INLINE int32_t indexedAddress(Z80Cpu& cpu, Bus& bus) {
   return (cpu.indexRegister + d) & 0xFFFF;
 }
 
-// DD CB d op and FD CB d op. BIT reads only; every other op writes memory and, when its
-// register code is not 6, also copies the result into that register (H and L, not the
-// index halves), as the chip does.
-template <class Bus>
-Z80_INLINE void executeIndexedCb(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t address) {
+// DD CB d op and FD CB d op, one function per op so that its operation folds away. BIT
+// reads only; every other op writes memory and, when its register code is not 6, also
+// copies the result into that register (H and L, not the index halves), as the chip does.
+template <int op, class Bus>
+int indexedCbOp(Z80Cpu& cpu, Bus& bus, int32_t address) {
   const int32_t v = bus.read(address);
-  if ((op & 0xC0) == 0x40) {
+  if constexpr ((op & 0xC0) == 0x40) {
     bitTest(cpu, (op >> 3) & 7, v);
-    return;
+    return 20;
+  } else {
+    const int32_t r = cbResult(cpu, op, v);
+    if constexpr ((op & 7) != 6) writeRegister(cpu, op & 7, r);
+    bus.write(address, r);
+    return 23;
   }
-  const int32_t r = cbResult(cpu, op, v);
-  bus.write(address, r);
-  const int code = op & 7;
-  if (code != 6) writeRegister(cpu, code, r);
 }
+
+template <class Bus, size_t... kOps>
+constexpr auto makeIndexedCbTable(std::index_sequence<kOps...>) {
+  return std::array<int (*)(Z80Cpu&, Bus&, int32_t), 256>{&indexedCbOp<kOps, Bus>...};
+}
+
+template <class Bus>
+inline constexpr auto indexedCbTable = makeIndexedCbTable<Bus>(std::make_index_sequence<256>{});
 
 template <class Bus>
 Z80_INLINE int xToR(Z80Cpu& cpu, Bus& bus, int code) {
@@ -567,8 +589,7 @@ Z80_INLINE int xToR(Z80Cpu& cpu, Bus& bus, int code) {
 
 template <class Bus>
 Z80_INLINE int rToX(Z80Cpu& cpu, Bus& bus, int32_t v) {
-  bus.write(indexedAddress(cpu, bus), v);
-  return 19;
+  return storeByte<19>(bus, indexedAddress(cpu, bus), v);
 }
 
 template <class Bus>
@@ -577,78 +598,73 @@ Z80_INLINE int aluX(Z80Cpu& cpu, Bus& bus, int op) {
   return 19;
 }
 
-template <class Bus>
-Z80_INLINE int exSpIx(Z80Cpu& cpu, Bus& bus) {
-  const int32_t t = cpu.indexRegister;
-  cpu.indexRegister = readWord(bus, cpu.sp);
-  writeWord(bus, cpu.sp, t);
-  return 23;
-}
-
-template <class Bus>
-[[gnu::always_inline]] inline int executeIndexed(Z80Cpu& cpu, Bus& bus) {
+template <int32_t Z80Cpu::*kIndex, class Bus>
+[[gnu::noinline]] int executeIndexed(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
+  const int32_t ix = cpu.*kIndex;
+  cpu.indexRegister = ix;
+  const auto setIx = [&cpu](int32_t v) { setIndex<kIndex>(cpu, v); };
+  const auto setIxh = [&](int32_t v) { setIx(((v & 0xFF) << 8) | (ix & 0xFF)); };
+  const auto setIxl = [&](int32_t v) { setIx((ix & 0xFF00) | (v & 0xFF)); };
+  const int32_t ixh = ix >> 8;
+  const int32_t ixl = ix & 0xFF;
   const int32_t op = fetchByte(cpu, bus);
-  int32_t& ix = cpu.indexRegister;
   switch (op) {
-    case 0x09: ix = add16(cpu, ix, getBc(cpu)); return 15;
-    case 0x19: ix = add16(cpu, ix, cpu.de); return 15;
-    case 0x21: ix = fetchWord(cpu, bus); return 14;
-    case 0x22: writeWord(bus, fetchWord(cpu, bus), ix); return 20;
-    case 0x23: ix = (ix + 1) & 0xFFFF; return 10;
-    case 0x24: setIxh(cpu, inc8(cpu, getIxh(cpu))); return 9;
-    case 0x25: setIxh(cpu, dec8(cpu, getIxh(cpu))); return 9;
-    case 0x26: setIxh(cpu, fetchByte(cpu, bus)); return 11;
-    case 0x29: ix = add16(cpu, ix, ix); return 15;
-    case 0x2A: ix = readWord(bus, fetchWord(cpu, bus)); return 20;
-    case 0x2B: ix = (ix - 1) & 0xFFFF; return 10;
-    case 0x2C: setIxl(cpu, inc8(cpu, getIxl(cpu))); return 9;
-    case 0x2D: setIxl(cpu, dec8(cpu, getIxl(cpu))); return 9;
-    case 0x2E: setIxl(cpu, fetchByte(cpu, bus)); return 11;
+    case 0x09: setIx(add16(cpu, ix, getBc(cpu))); return 15;
+    case 0x19: setIx(add16(cpu, ix, cpu.de)); return 15;
+    case 0x21: setIx(fetchWord(cpu, bus)); return 14;
+    case 0x22: return storeWord<20>(bus, fetchWord(cpu, bus), ix);
+    case 0x23: setIx((ix + 1) & 0xFFFF); return 10;
+    case 0x24: setIxh(inc8(cpu, ixh)); return 9;
+    case 0x25: setIxh(dec8(cpu, ixh)); return 9;
+    case 0x26: setIxh(fetchByte(cpu, bus)); return 11;
+    case 0x29: setIx(add16(cpu, ix, ix)); return 15;
+    case 0x2A: setIx(readWord(bus, fetchWord(cpu, bus))); return 20;
+    case 0x2B: setIx((ix - 1) & 0xFFFF); return 10;
+    case 0x2C: setIxl(inc8(cpu, ixl)); return 9;
+    case 0x2D: setIxl(dec8(cpu, ixl)); return 9;
+    case 0x2E: setIxl(fetchByte(cpu, bus)); return 11;
     case 0x34: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, inc8(cpu, bus.read(address)));
-      return 23;
+      return storeByte<23>(bus, address, inc8(cpu, bus.read(address)));
     }
     case 0x35: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, dec8(cpu, bus.read(address)));
-      return 23;
+      return storeByte<23>(bus, address, dec8(cpu, bus.read(address)));
     }
     case 0x36: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, fetchByte(cpu, bus));
-      return 19;
+      return storeByte<19>(bus, address, fetchByte(cpu, bus));
     }
-    case 0x39: ix = add16(cpu, ix, cpu.sp); return 15;
-    case 0x44: cpu.b = getIxh(cpu); return 9;
-    case 0x45: cpu.b = getIxl(cpu); return 9;
+    case 0x39: setIx(add16(cpu, ix, cpu.sp)); return 15;
+    case 0x44: cpu.b = ixh; return 9;
+    case 0x45: cpu.b = ixl; return 9;
     case 0x46: return xToR(cpu, bus, 0);
-    case 0x4C: cpu.c = getIxh(cpu); return 9;
-    case 0x4D: cpu.c = getIxl(cpu); return 9;
+    case 0x4C: cpu.c = ixh; return 9;
+    case 0x4D: cpu.c = ixl; return 9;
     case 0x4E: return xToR(cpu, bus, 1);
-    case 0x54: setD(cpu, getIxh(cpu)); return 9;
-    case 0x55: setD(cpu, getIxl(cpu)); return 9;
+    case 0x54: setD(cpu, ixh); return 9;
+    case 0x55: setD(cpu, ixl); return 9;
     case 0x56: return xToR(cpu, bus, 2);
-    case 0x5C: setE(cpu, getIxh(cpu)); return 9;
-    case 0x5D: setE(cpu, getIxl(cpu)); return 9;
+    case 0x5C: setE(cpu, ixh); return 9;
+    case 0x5D: setE(cpu, ixl); return 9;
     case 0x5E: return xToR(cpu, bus, 3);
-    case 0x60: setIxh(cpu, cpu.b); return 9;
-    case 0x61: setIxh(cpu, cpu.c); return 9;
-    case 0x62: setIxh(cpu, getD(cpu)); return 9;
-    case 0x63: setIxh(cpu, getE(cpu)); return 9;
+    case 0x60: setIxh(cpu.b); return 9;
+    case 0x61: setIxh(cpu.c); return 9;
+    case 0x62: setIxh(getD(cpu)); return 9;
+    case 0x63: setIxh(getE(cpu)); return 9;
     case 0x64: return 9;  // LD IXh,IXh
-    case 0x65: setIxh(cpu, getIxl(cpu)); return 9;
+    case 0x65: setIxh(ixl); return 9;
     case 0x66: return xToR(cpu, bus, 4);  // H itself, not IXh
-    case 0x67: setIxh(cpu, cpu.a); return 9;
-    case 0x68: setIxl(cpu, cpu.b); return 9;
-    case 0x69: setIxl(cpu, cpu.c); return 9;
-    case 0x6A: setIxl(cpu, getD(cpu)); return 9;
-    case 0x6B: setIxl(cpu, getE(cpu)); return 9;
-    case 0x6C: setIxl(cpu, getIxh(cpu)); return 9;
+    case 0x67: setIxh(cpu.a); return 9;
+    case 0x68: setIxl(cpu.b); return 9;
+    case 0x69: setIxl(cpu.c); return 9;
+    case 0x6A: setIxl(getD(cpu)); return 9;
+    case 0x6B: setIxl(getE(cpu)); return 9;
+    case 0x6C: setIxl(ixh); return 9;
     case 0x6D: return 9;                  // LD IXl,IXl
     case 0x6E: return xToR(cpu, bus, 5);  // L itself, not IXl
-    case 0x6F: setIxl(cpu, cpu.a); return 9;
+    case 0x6F: setIxl(cpu.a); return 9;
     case 0x70: return rToX(cpu, bus, cpu.b);
     case 0x71: return rToX(cpu, bus, cpu.c);
     case 0x72: return rToX(cpu, bus, getD(cpu));
@@ -656,42 +672,43 @@ template <class Bus>
     case 0x74: return rToX(cpu, bus, getH(cpu));
     case 0x75: return rToX(cpu, bus, getL(cpu));
     case 0x77: return rToX(cpu, bus, cpu.a);
-    case 0x7C: cpu.a = getIxh(cpu); return 9;
-    case 0x7D: cpu.a = getIxl(cpu); return 9;
+    case 0x7C: cpu.a = ixh; return 9;
+    case 0x7D: cpu.a = ixl; return 9;
     case 0x7E: return xToR(cpu, bus, 7);
-    case 0x84: add8(cpu, getIxh(cpu)); return 9;
-    case 0x85: add8(cpu, getIxl(cpu)); return 9;
+    case 0x84: add8(cpu, ixh); return 9;
+    case 0x85: add8(cpu, ixl); return 9;
     case 0x86: return aluX(cpu, bus, 0);
-    case 0x8C: adc8(cpu, getIxh(cpu)); return 9;
-    case 0x8D: adc8(cpu, getIxl(cpu)); return 9;
+    case 0x8C: adc8(cpu, ixh); return 9;
+    case 0x8D: adc8(cpu, ixl); return 9;
     case 0x8E: return aluX(cpu, bus, 1);
-    case 0x94: sub8(cpu, getIxh(cpu)); return 9;
-    case 0x95: sub8(cpu, getIxl(cpu)); return 9;
+    case 0x94: sub8(cpu, ixh); return 9;
+    case 0x95: sub8(cpu, ixl); return 9;
     case 0x96: return aluX(cpu, bus, 2);
-    case 0x9C: sbc8(cpu, getIxh(cpu)); return 9;
-    case 0x9D: sbc8(cpu, getIxl(cpu)); return 9;
+    case 0x9C: sbc8(cpu, ixh); return 9;
+    case 0x9D: sbc8(cpu, ixl); return 9;
     case 0x9E: return aluX(cpu, bus, 3);
-    case 0xA4: and8(cpu, getIxh(cpu)); return 9;
-    case 0xA5: and8(cpu, getIxl(cpu)); return 9;
+    case 0xA4: and8(cpu, ixh); return 9;
+    case 0xA5: and8(cpu, ixl); return 9;
     case 0xA6: return aluX(cpu, bus, 4);
-    case 0xAC: xor8(cpu, getIxh(cpu)); return 9;
-    case 0xAD: xor8(cpu, getIxl(cpu)); return 9;
+    case 0xAC: xor8(cpu, ixh); return 9;
+    case 0xAD: xor8(cpu, ixl); return 9;
     case 0xAE: return aluX(cpu, bus, 5);
-    case 0xB4: or8(cpu, getIxh(cpu)); return 9;
-    case 0xB5: or8(cpu, getIxl(cpu)); return 9;
+    case 0xB4: or8(cpu, ixh); return 9;
+    case 0xB5: or8(cpu, ixl); return 9;
     case 0xB6: return aluX(cpu, bus, 6);
-    case 0xBC: cp8(cpu, getIxh(cpu)); return 9;
-    case 0xBD: cp8(cpu, getIxl(cpu)); return 9;
+    case 0xBC: cp8(cpu, ixh); return 9;
+    case 0xBD: cp8(cpu, ixl); return 9;
     case 0xBE: return aluX(cpu, bus, 7);
     case 0xCB: {
       const int32_t address = indexedAddress(cpu, bus);
-      const int32_t cbOp = fetchByte(cpu, bus);
-      executeIndexedCb(cpu, bus, cbOp, address);
-      return (cbOp & 0xC0) == 0x40 ? 20 : 23;
+      return indexedCbTable<Bus>[fetchByte(cpu, bus)](cpu, bus, address);
     }
-    case 0xE1: ix = popWord(cpu, bus); return 14;
-    case 0xE3: return exSpIx(cpu, bus);
-    case 0xE5: pushWord(cpu, bus, ix); return 15;
+    case 0xE1: setIx(popWord(cpu, bus)); return 14;
+    case 0xE3: {
+      setIx(readWord(bus, cpu.sp));
+      return storeWord<23>(bus, cpu.sp, ix);
+    }
+    case 0xE5: cpu.sp = (cpu.sp - 2) & 0xFFFF; return storeWord<15>(bus, cpu.sp, ix);
     case 0xE9: cpu.pc = ix; return 8;
     case 0xF9: cpu.sp = ix; return 10;
     // No indexed form (this includes HALT, EI and the prefixes themselves): the prefix

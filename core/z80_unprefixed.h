@@ -86,12 +86,6 @@ template <class Bus>
   return 19;
 }
 
-template <int cost, class Bus>
-[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
-  bus.write(address, value);
-  return cost;
-}
-
 template <class Bus>
 [[gnu::noinline]] int outNA(Z80Cpu& cpu, Bus& bus) {
   bus.out(fetchByte(cpu, bus), cpu.a);
@@ -102,12 +96,6 @@ template <class Bus>
 [[gnu::noinline]] int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
   pushWord(cpu, bus, value);
   return 11;
-}
-
-template <class Bus>
-[[gnu::noinline]] int ldAtNnHl(Z80Cpu& cpu, Bus& bus) {
-  writeWord(bus, fetchWord(cpu, bus), cpu.hl);
-  return 16;
 }
 
 template <class Bus>
@@ -167,24 +155,6 @@ Z80_INLINE int xorA(Z80Cpu& cpu) {
   return 4;
 }
 
-// The prefixed decoders stay out of line and are reached by tail calls, so the common
-// unprefixed path keeps a small frame.
-template <class Bus>
-[[gnu::noinline]] int executeDd(Z80Cpu& cpu, Bus& bus) {
-  cpu.indexRegister = cpu.ix;
-  const int t = executeIndexed(cpu, bus);
-  cpu.ix = cpu.indexRegister;
-  return t;
-}
-
-template <class Bus>
-[[gnu::noinline]] int executeFd(Z80Cpu& cpu, Bus& bus) {
-  cpu.indexRegister = cpu.iy;
-  const int t = executeIndexed(cpu, bus);
-  cpu.iy = cpu.indexRegister;
-  return t;
-}
-
 // Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
 // Inlined into executeInstruction, and into a caller's own loop of instructions.
 template <class Bus>
@@ -225,7 +195,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x1F: rra(cpu); return 4;
     case 0x20: return jrCcE(cpu, bus, cpu.flagZ == 0);
     case 0x21: cpu.hl = fetchWord(cpu, bus); return 10;
-    case 0x22: return ldAtNnHl(cpu, bus);
+    case 0x22: return storeWord<16>(bus, fetchWord(cpu, bus), cpu.hl);
     case 0x23: cpu.hl = (cpu.hl + 1) & 0xFFFF; return 6;
     case 0x24: setH(cpu, inc8(cpu, getH(cpu))); return 4;
     case 0x25: setH(cpu, dec8(cpu, getH(cpu))); return 4;
@@ -412,7 +382,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xDA: return jpCcNn(cpu, bus, cpu.flagC != 0);
     case 0xDB: return inAN(cpu, bus);
     case 0xDC: return callCcNn(cpu, bus, cpu.flagC != 0);
-    case 0xDD: return executeDd(cpu, bus);
+    case 0xDD: return executeIndexed<&Z80Cpu::ix>(cpu, bus);
     case 0xDE: sbc8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xDF: return rstP(cpu, bus, 0x18);
     case 0xE0: return retCc(cpu, bus, cpu.flagPV == 0);
@@ -444,7 +414,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xFA: return jpCcNn(cpu, bus, cpu.flagS != 0);
     case 0xFB: cpu.iff1 = cpu.iff2 = kTrue; return 4;
     case 0xFC: return callCcNn(cpu, bus, cpu.flagS != 0);
-    case 0xFD: return executeFd(cpu, bus);
+    case 0xFD: return executeIndexed<&Z80Cpu::iy>(cpu, bus);
     case 0xFE: cp8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xFF: return rstP(cpu, bus, 0x38);
   }
