@@ -10,20 +10,29 @@ struct ConsoleBus {
   Machine& machine;
   int32_t cycleBudget;  // the frame loop's before this instruction: minus the cycles left
   // The frame loop runs instructions on while its budget stays below this: 0, or the
-  // lowest number once a port access or HALT may have changed the interrupt line, the
-  // halted flag or what the host hooks hold.
+  // lowest number once it must act before the next instruction: HALT ran, a port read
+  // may have called a host hook, or the interrupt line is raised with interrupts enabled
+  // (after a port access or the EI or RETN that enabled them).
   int32_t runLimit = 0;
   int32_t read(int32_t address) const { return readMemory(machine.memory, address); }
   void write(int32_t address, int32_t value) { writeMemory(machine.memory, address, value); }
   int32_t in(int32_t port) {
-    runLimit = INT32_MIN;
-    return readPort(machine, port);
+    const int32_t value = readPort(machine, port);
+    if (portReadCallsHost(port)) {
+      runLimit = INT32_MIN;
+    } else {
+      interruptsEnabled();
+    }
+    return value;
   }
   void out(int32_t port, int32_t value) {
-    runLimit = INT32_MIN;
     writePort(machine, port, value);
+    interruptsEnabled();
   }
   void halted() { runLimit = INT32_MIN; }
+  void interruptsEnabled() {
+    if (machine.irqLine && machine.cpu.iff1) runLimit = INT32_MIN;
+  }
   bool irqRaised() const { return machine.irqLine != 0; }
   int32_t roomForRepeats() const { return -cycleBudget; }
 };

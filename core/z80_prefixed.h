@@ -313,6 +313,7 @@ Z80_INLINE int neg(Z80Cpu& cpu) {
 template <class Bus>
 Z80_INLINE int retn(Z80Cpu& cpu, Bus& bus) {
   cpu.iff1 = cpu.iff2;
+  if (cpu.iff1) bus.interruptsEnabled();
   cpu.pc = popWord(cpu, bus);
   return 14;
 }

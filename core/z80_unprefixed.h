@@ -412,7 +412,10 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xF8: return retCc(cpu, bus, cpu.flagS != 0);
     case 0xF9: cpu.sp = cpu.hl; return 6;
     case 0xFA: return jpCcNn(cpu, bus, cpu.flagS != 0);
-    case 0xFB: cpu.iff1 = cpu.iff2 = kTrue; return 4;
+    case 0xFB:
+      cpu.iff1 = cpu.iff2 = kTrue;
+      bus.interruptsEnabled();
+      return 4;
     case 0xFC: return callCcNn(cpu, bus, cpu.flagS != 0);
     case 0xFD: return executeIndexed<&Z80Cpu::iy>(cpu, bus);
     case 0xFE: cp8(cpu, fetchByte(cpu, bus)); return 7;

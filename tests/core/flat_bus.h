@@ -41,6 +41,7 @@ struct FlatBus {
   }
   bool irqRaised() const { return irqLine; }
   void halted() {}
+  void interruptsEnabled() {}
   int32_t roomForRepeats() const { return repeatRoom; }
 
   // Kept out of line so the accessors stay small enough to inline into the interpreter.
