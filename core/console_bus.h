@@ -26,6 +26,12 @@ struct ConsoleBus {
     return value;
   }
   void out(int32_t port, int32_t value) {
+    // Port BEh is the VDP's data port on every edition; its video RAM writes (OTIR's
+    // bytes, mostly) cannot touch the interrupt line.
+    if (port == 0xBE && machine.vdp.code != 3) {
+      writeVram(machine.vdp, value);
+      return;
+    }
     writePort(machine, port, value);
     interruptsEnabled();
   }
