@@ -80,8 +80,7 @@ int32_t acceptInterrupt(Machine& machine) {
 // instructions are dispatched in this loop itself rather than called one by one.
 [[gnu::noinline]] int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus, int32_t cycleBudget) {
   do {
-    bus.cycleBudget = cycleBudget;
-    cycleBudget += dispatchInstruction(cpu, bus);
+    cycleBudget += dispatchInstruction(cpu, bus, -cycleBudget);
   } while (cycleBudget < bus.runLimit);
   return cycleBudget;
 }

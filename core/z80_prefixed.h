@@ -415,7 +415,7 @@ Z80_INLINE bool outPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
 
 // A repeating form moves pc back onto its ED prefix, so that each pass is an instruction
 // of its own. `room` is how many cycles the caller lets the instruction run before it
-// must see it again (bus.roomForRepeats(); 0: one pass per call). Within that room the
+// must see it again (0: one pass per call). Within that room the
 // next pass runs here at once, as the next call would run it: the ED prefix counts in R
 // again, and the passes stop where the caller could take an interrupt or a pass rewrote
 // the opcode (only passes that write memory, kWrites, can: no port maps memory).
@@ -449,8 +449,9 @@ Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   }
 }
 
+// `room`: what repeatBlock takes, for the repeating block instructions.
 template <class Bus>
-[[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus, int32_t room) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
@@ -532,7 +533,7 @@ template <class Bus>
     case 0xB8:
     case 0xB9:
     case 0xBA:
-    case 0xBB: return repeatingBlock(cpu, bus, op, bus.roomForRepeats());
+    case 0xBB: return repeatingBlock(cpu, bus, op, room);
     // Undefined codes do nothing; those from BC on (and 77 above) also cost nothing.
     default: return op >= 0xBC ? 0 : 8;
   }

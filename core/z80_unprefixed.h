@@ -156,9 +156,11 @@ Z80_INLINE int xorA(Z80Cpu& cpu) {
 }
 
 // Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
-// Inlined into executeInstruction, and into a caller's own loop of instructions.
+// Inlined into executeInstruction, and into a caller's own loop of instructions, which
+// passes the cycles a repeating block instruction may run its passes for (`room`, see
+// repeatBlock) without storing them anywhere first.
 template <class Bus>
-Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus, int32_t room) {
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
     case 0x00: return 4;
@@ -398,7 +400,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xEA: return jpCcNn(cpu, bus, cpu.flagPV != 0);
     case 0xEB: std::swap(cpu.de, cpu.hl); return 4;
     case 0xEC: return callCcNn(cpu, bus, cpu.flagPV != 0);
-    case 0xED: return executeEd(cpu, bus);
+    case 0xED: return executeEd(cpu, bus, room);
     case 0xEE: xor8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xEF: return rstP(cpu, bus, 0x28);
     case 0xF0: return retCc(cpu, bus, cpu.flagS == 0);
@@ -426,5 +428,5 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
 
 template <class Bus>
 int executeInstruction(Z80Cpu& cpu, Bus& bus) {
-  return dispatchInstruction(cpu, bus);
+  return dispatchInstruction(cpu, bus, bus.roomForRepeats());
 }
