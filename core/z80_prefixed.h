@@ -362,21 +362,38 @@ Z80_INLINE int rld(Z80Cpu& cpu, Bus& bus) {
 
 // Block instructions: step is +1 for the I forms, -1 for the D forms. Each pass function
 // performs one pass and tells whether a repeating form runs again.
+
+// The LDI/LDD move on HL, DE and BC held by the caller; returns the byte moved.
 template <class Bus>
-Z80_INLINE bool ldPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
-  const int32_t n = bus.read(cpu.hl);
-  bus.write(cpu.de, n);
+Z80_INLINE int32_t moveByte(Bus& bus, int32_t& hl, int32_t& de, int32_t& bc, int32_t step) {
+  const int32_t n = bus.read(hl);
+  bus.write(de, n);
+  de = (de + step) & 0xFFFF;
+  hl = (hl + step) & 0xFFFF;
+  bc = (bc - 1) & 0xFFFF;
+  return n;
+}
+
+// The registers and flags after an LDI/LDD pass that moved n and left bc.
+Z80_INLINE void endLdPass(Z80Cpu& cpu, int32_t hl, int32_t de, int32_t bc, int32_t n) {
+  cpu.hl = hl;
+  cpu.de = de;
+  setBc(cpu, bc);
   // Raw numbers, not truth values: these reach the saved state as they are.
   cpu.flag3 = (n + cpu.a) & 8;
   cpu.flag5 = (n + cpu.a) & 2;
-  cpu.de = (cpu.de + step) & 0xFFFF;
-  cpu.hl = (cpu.hl + step) & 0xFFFF;
-  const int32_t bc = (getBc(cpu) - 1) & 0xFFFF;
-  setBc(cpu, bc);
   cpu.flagPV = -static_cast<int32_t>(bc != 0);
   cpu.flagH = 0;
   cpu.flagN = 0;
-  return bc != 0;
+}
+
+template <class Bus>
+Z80_INLINE void ldPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
+  int32_t hl = cpu.hl;
+  int32_t de = cpu.de;
+  int32_t bc = getBc(cpu);
+  const int32_t n = moveByte(bus, hl, de, bc, step);
+  endLdPass(cpu, hl, de, bc, n);
 }
 
 template <class Bus>
@@ -435,12 +452,40 @@ Z80_INLINE int repeatBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, Pass
   }
 }
 
+// LDIR and LDDR, run as repeatBlock would run them, with HL, DE and BC kept in registers
+// over the passes and stored once at the end: between two passes nothing reads them back,
+// and memory writes cannot reach the CPU, the interrupt line or IFF1, so whether the
+// caller could take an interrupt is also known before the first pass.
+template <class Bus>
+Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t step) {
+  int32_t hl = cpu.hl;
+  int32_t de = cpu.de;
+  int32_t bc = getBc(cpu);
+  const bool interruptible = cpu.iff1 && bus.irqRaised();
+  const int32_t start = cpu.pc - 2;
+  int32_t spent = 0;
+  for (;;) {
+    const int32_t n = moveByte(bus, hl, de, bc, step);
+    if (bc == 0) {
+      endLdPass(cpu, hl, de, bc, n);
+      return spent + 16;
+    }
+    spent += 21;
+    if (spent >= room || interruptible || bus.read(start) != 0xED || bus.read(start + 1) != op) {
+      endLdPass(cpu, hl, de, bc, n);
+      cpu.pc = start;
+      return spent;
+    }
+    bumpR(cpu, 1);
+  }
+}
+
 // LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
 template <class Bus>
 Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   const int32_t step = (op & 0x08) ? -1 : 1;
   switch (op & 3) {
-    case 0: return repeatBlock<true>(cpu, bus, op, room, [&] { return ldPass(cpu, bus, step); });
+    case 0: return repeatLd(cpu, bus, op, room, step);
     case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
     case 2:
       return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
