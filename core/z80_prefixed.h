@@ -419,15 +419,14 @@ Z80_INLINE bool inPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   return cpu.b != 0;
 }
 
-// B counts down before the byte goes out.
+// OUTI and OUTD: B counts down before the byte goes out, and Z follows it.
 template <class Bus>
-Z80_INLINE bool outPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE void outPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
   cpu.b = (cpu.b - 1) & 0xFF;
   bus.out(cpu.c, bus.read(cpu.hl));
   cpu.hl = (cpu.hl + step) & 0xFFFF;
   cpu.flagN = -1;
-  cpu.flagZ = repeat ? -1 : -static_cast<int32_t>(cpu.b == 0);
-  return cpu.b != 0;
+  cpu.flagZ = -static_cast<int32_t>(cpu.b == 0);
 }
 
 // A repeating form moves pc back onto its ED prefix, so that each pass is an instruction
@@ -480,6 +479,36 @@ Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t
   }
 }
 
+// OTIR and OTDR, run as repeatBlock would run them, with B and HL kept in registers over
+// the passes: port writes reach neither the CPU nor memory. They can raise the interrupt
+// line, so that is asked after every pass. Z is set throughout.
+template <class Bus>
+Z80_INLINE int repeatOut(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
+  int32_t b = cpu.b;
+  int32_t hl = cpu.hl;
+  int32_t spent = 0;
+  for (;;) {
+    b = (b - 1) & 0xFF;
+    bus.out(cpu.c, bus.read(hl));
+    hl = (hl + step) & 0xFFFF;
+    if (b == 0) {
+      spent += 16;
+      break;
+    }
+    spent += 21;
+    if (spent >= room || (cpu.iff1 && bus.irqRaised())) {
+      cpu.pc -= 2;
+      break;
+    }
+    bumpR(cpu, 1);
+  }
+  cpu.b = b;
+  cpu.hl = hl;
+  cpu.flagN = -1;
+  cpu.flagZ = -1;
+  return spent;
+}
+
 // LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
 template <class Bus>
 Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
@@ -489,8 +518,7 @@ Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
     case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
     case 2:
       return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
-    default:
-      return repeatBlock<false>(cpu, bus, op, room, [&] { return outPass(cpu, bus, step, true); });
+    default: return repeatOut(cpu, bus, room, step);
   }
 }
 
@@ -566,11 +594,11 @@ template <class Bus>
     case 0xA0: ldPass(cpu, bus, 1); return 16;
     case 0xA1: cpPass(cpu, bus, 1); return 16;
     case 0xA2: inPass(cpu, bus, 1, false); return 16;
-    case 0xA3: outPass(cpu, bus, 1, false); return 16;
+    case 0xA3: outPass(cpu, bus, 1); return 16;
     case 0xA8: ldPass(cpu, bus, -1); return 16;
     case 0xA9: cpPass(cpu, bus, -1); return 16;
     case 0xAA: inPass(cpu, bus, -1, false); return 16;
-    case 0xAB: outPass(cpu, bus, -1, false); return 16;
+    case 0xAB: outPass(cpu, bus, -1); return 16;
     case 0xB0:
     case 0xB1:
     case 0xB2:
