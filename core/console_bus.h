@@ -26,13 +26,17 @@ struct ConsoleBus {
     return value;
   }
   void out(int32_t port, int32_t value) {
-    // Port BEh is the VDP's data port on every edition; its video RAM writes (OTIR's
-    // bytes, mostly) cannot touch the interrupt line.
+    // Ports BEh and BFh are the VDP's data and control ports on every edition. Video RAM
+    // writes through the data port (OTIR's bytes, mostly) cannot touch the interrupt line.
     if (port == 0xBE && machine.vdp.code != 3) {
       writeVram(machine.vdp, value);
       return;
     }
-    writePort(machine, port, value);
+    if (port == 0xBF) {
+      writeControlPort(machine, value);
+    } else {
+      writePort(machine, port, value);
+    }
     interruptsEnabled();
   }
   void halted() { runLimit = INT32_MIN; }
