@@ -343,7 +343,7 @@ Z80_INLINE int ldRA(Z80Cpu& cpu) {
 Z80_INLINE void digitFlags(Z80Cpu& cpu) { storeFlagRowKeepCarry(cpu, cpu.a); }
 
 template <class Bus>
-Z80_INLINE int rrd(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int rrd(Z80Cpu& cpu, Bus& bus) {
   const int32_t m = bus.read(cpu.hl);
   bus.write(cpu.hl, ((cpu.a << 4) | (m >> 4)) & 0xFF);
   cpu.a = (cpu.a & 0xF0) | (m & 0x0F);
@@ -352,7 +352,7 @@ Z80_INLINE int rrd(Z80Cpu& cpu, Bus& bus) {
 }
 
 template <class Bus>
-Z80_INLINE int rld(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int rld(Z80Cpu& cpu, Bus& bus) {
   const int32_t m = bus.read(cpu.hl);
   bus.write(cpu.hl, ((m << 4) | (cpu.a & 0x0F)) & 0xFF);
   cpu.a = (cpu.a & 0xF0) | (m >> 4);
@@ -511,7 +511,7 @@ Z80_INLINE int repeatOut(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
 
 // LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
 template <class Bus>
-Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
+[[gnu::noinline]] int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   const int32_t step = (op & 0x08) ? -1 : 1;
   switch (op & 3) {
     case 0: return repeatLd(cpu, bus, op, room, step);
@@ -522,83 +522,116 @@ Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   }
 }
 
+// LDI, CPI, INI, OUTI and their D forms (ED A0-A3, A8-AB).
+template <int op, class Bus>
+[[gnu::noinline]] int singleBlock(Z80Cpu& cpu, Bus& bus) {
+  constexpr int32_t step = (op & 0x08) ? -1 : 1;
+  if constexpr ((op & 3) == 0) {
+    ldPass(cpu, bus, step);
+  } else if constexpr ((op & 3) == 1) {
+    cpPass(cpu, bus, step);
+  } else if constexpr ((op & 3) == 2) {
+    inPass(cpu, bus, step, false);
+  } else {
+    outPass(cpu, bus, step);
+  }
+  return 16;
+}
+
+// IN r,(C) for register code `code`; 6 reads the port and keeps nothing.
+template <int code, class Bus>
+[[gnu::noinline]] int inRC(Z80Cpu& cpu, Bus& bus) {
+  const int32_t v = bus.in(cpu.c);
+  if constexpr (code != 6) writeRegister(cpu, code, v);
+  return 12;
+}
+
+template <int cost, class Bus>
+[[gnu::noinline]] int outC(Bus& bus, int32_t port, int32_t value) {
+  bus.out(port, value);
+  return cost;
+}
+
+// The ED decoder itself makes no call that returns to it: everything that reaches a port
+// or writes memory is a handler of its own, reached by a tail call, so the common path
+// needs no stack frame.
 // `room`: what repeatBlock takes, for the repeating block instructions.
 template <class Bus>
 [[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus, int32_t room) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
-    case 0x40: cpu.b = bus.in(cpu.c); return 12;
-    case 0x41: bus.out(cpu.c, cpu.b); return 12;
+    case 0x40: return inRC<0>(cpu, bus);
+    case 0x41: return outC<12>(bus, cpu.c, cpu.b);
     case 0x42: cpu.hl = sbc16(cpu, cpu.hl, getBc(cpu)); return 15;
-    case 0x43: writeWord(bus, fetchWord(cpu, bus), getBc(cpu)); return 20;
+    case 0x43: return storeWord<20>(bus, fetchWord(cpu, bus), getBc(cpu));
     case 0x44: return neg(cpu);
     case 0x45: return retn(cpu, bus);
     case 0x46: cpu.interruptMode = 0; return 8;
     case 0x47: cpu.i = cpu.a; return 9;
-    case 0x48: cpu.c = bus.in(cpu.c); return 12;
-    case 0x49: bus.out(cpu.c, cpu.c); return 12;
+    case 0x48: return inRC<1>(cpu, bus);
+    case 0x49: return outC<12>(bus, cpu.c, cpu.c);
     case 0x4A: cpu.hl = adc16(cpu, cpu.hl, getBc(cpu)); return 15;
     case 0x4B: setBc(cpu, readWord(bus, fetchWord(cpu, bus))); return 20;
     case 0x4C: return neg(cpu);
     case 0x4D: return retn(cpu, bus);  // RETI
     case 0x4E: cpu.interruptMode = 0; return 8;
     case 0x4F: return ldRA(cpu);
-    case 0x50: setD(cpu, bus.in(cpu.c)); return 12;
-    case 0x51: bus.out(cpu.c, getD(cpu)); return 12;
+    case 0x50: return inRC<2>(cpu, bus);
+    case 0x51: return outC<12>(bus, cpu.c, getD(cpu));
     case 0x52: cpu.hl = sbc16(cpu, cpu.hl, cpu.de); return 15;
-    case 0x53: writeWord(bus, fetchWord(cpu, bus), cpu.de); return 20;
+    case 0x53: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.de);
     case 0x54: return neg(cpu);
     case 0x55: return retn(cpu, bus);
     case 0x56: cpu.interruptMode = 1; return 8;
     case 0x57: return ldAIr(cpu, cpu.i);
-    case 0x58: setE(cpu, bus.in(cpu.c)); return 12;
-    case 0x59: bus.out(cpu.c, getE(cpu)); return 12;
+    case 0x58: return inRC<3>(cpu, bus);
+    case 0x59: return outC<12>(bus, cpu.c, getE(cpu));
     case 0x5A: cpu.hl = adc16(cpu, cpu.hl, cpu.de); return 15;
     case 0x5B: cpu.de = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x5C: return neg(cpu);
     case 0x5D: return retn(cpu, bus);
     case 0x5E: cpu.interruptMode = 2; return 8;
     case 0x5F: return ldAR(cpu);
-    case 0x60: setH(cpu, bus.in(cpu.c)); return 12;
-    case 0x61: bus.out(cpu.c, getH(cpu)); return 12;
+    case 0x60: return inRC<4>(cpu, bus);
+    case 0x61: return outC<12>(bus, cpu.c, getH(cpu));
     case 0x62: cpu.hl = sbc16(cpu, cpu.hl, cpu.hl); return 15;
-    case 0x63: writeWord(bus, fetchWord(cpu, bus), cpu.hl); return 20;
+    case 0x63: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.hl);
     case 0x64: return neg(cpu);
     case 0x65: return retn(cpu, bus);
     case 0x66: cpu.interruptMode = 0; return 8;
     case 0x67: return rrd(cpu, bus);
-    case 0x68: setL(cpu, bus.in(cpu.c)); return 12;
-    case 0x69: bus.out(cpu.c, getL(cpu)); return 12;
+    case 0x68: return inRC<5>(cpu, bus);
+    case 0x69: return outC<12>(bus, cpu.c, getL(cpu));
     case 0x6A: cpu.hl = adc16(cpu, cpu.hl, cpu.hl); return 15;
     case 0x6B: cpu.hl = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x6C: return neg(cpu);
     case 0x6D: return retn(cpu, bus);
     case 0x6E: cpu.interruptMode = 0; return 8;
     case 0x6F: return rld(cpu, bus);
-    case 0x70: bus.in(cpu.c); return 12;
-    case 0x71: bus.out(cpu.c, 0); return 12;
+    case 0x70: return inRC<6>(cpu, bus);
+    case 0x71: return outC<12>(bus, cpu.c, 0);
     case 0x72: cpu.hl = sbc16(cpu, cpu.hl, cpu.sp); return 15;
-    case 0x73: writeWord(bus, fetchWord(cpu, bus), cpu.sp); return 20;
+    case 0x73: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.sp);
     case 0x74: return neg(cpu);
     case 0x75: return retn(cpu, bus);
     case 0x76: cpu.interruptMode = 1; return 8;
     case 0x77: return 0;
-    case 0x78: cpu.a = bus.in(cpu.c); return 12;
-    case 0x79: bus.out(cpu.c, cpu.a); return 12;
+    case 0x78: return inRC<7>(cpu, bus);
+    case 0x79: return outC<12>(bus, cpu.c, cpu.a);
     case 0x7A: cpu.hl = adc16(cpu, cpu.hl, cpu.sp); return 15;
     case 0x7B: cpu.sp = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x7C: return neg(cpu);
     case 0x7D: return retn(cpu, bus);
     case 0x7E: cpu.interruptMode = 2; return 8;
-    case 0xA0: ldPass(cpu, bus, 1); return 16;
-    case 0xA1: cpPass(cpu, bus, 1); return 16;
-    case 0xA2: inPass(cpu, bus, 1, false); return 16;
-    case 0xA3: outPass(cpu, bus, 1); return 16;
-    case 0xA8: ldPass(cpu, bus, -1); return 16;
-    case 0xA9: cpPass(cpu, bus, -1); return 16;
-    case 0xAA: inPass(cpu, bus, -1, false); return 16;
-    case 0xAB: outPass(cpu, bus, -1); return 16;
+    case 0xA0: return singleBlock<0xA0>(cpu, bus);
+    case 0xA1: return singleBlock<0xA1>(cpu, bus);
+    case 0xA2: return singleBlock<0xA2>(cpu, bus);
+    case 0xA3: return singleBlock<0xA3>(cpu, bus);
+    case 0xA8: return singleBlock<0xA8>(cpu, bus);
+    case 0xA9: return singleBlock<0xA9>(cpu, bus);
+    case 0xAA: return singleBlock<0xAA>(cpu, bus);
+    case 0xAB: return singleBlock<0xAB>(cpu, bus);
     case 0xB0:
     case 0xB1:
     case 0xB2:
