@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/lookup_tables.h"
 #include "core/z80_state.h"
 
@@ -36,29 +40,6 @@ Z80_INLINE void setD(Z80Cpu& cpu, int32_t v) { cpu.de = (v << 8) | (cpu.de & 0xF
 Z80_INLINE void setE(Z80Cpu& cpu, int32_t v) { cpu.de = (cpu.de & 0xFF00) | v; }
 Z80_INLINE void setH(Z80Cpu& cpu, int32_t v) { cpu.hl = (v << 8) | (cpu.hl & 0xFF); }
 Z80_INLINE void setL(Z80Cpu& cpu, int32_t v) { cpu.hl = (cpu.hl & 0xFF00) | v; }
-
-inline int32_t packFlags(const Z80Cpu& cpu) {
-  return (cpu.flagS ? 0x80 : 0) | (cpu.flagZ ? 0x40 : 0) | (cpu.flag5 ? 0x20 : 0) |
-         (cpu.flagH ? 0x10 : 0) | (cpu.flag3 ? 0x08 : 0) | (cpu.flagPV ? 0x04 : 0) |
-         (cpu.flagN ? 0x02 : 0) | (cpu.flagC ? 0x01 : 0);
-}
-
-inline void unpackFlags(Z80Cpu& cpu, int32_t f) {
-  cpu.flagS = bitFlag(f, 7);
-  cpu.flagZ = bitFlag(f, 6);
-  cpu.flag5 = bitFlag(f, 5);
-  cpu.flagH = bitFlag(f, 4);
-  cpu.flag3 = bitFlag(f, 3);
-  cpu.flagPV = bitFlag(f, 2);
-  cpu.flagN = bitFlag(f, 1);
-  cpu.flagC = bitFlag(f, 0);
-}
-
-inline int32_t getAf(const Z80Cpu& cpu) { return (cpu.a << 8) | packFlags(cpu); }
-inline void setAf(Z80Cpu& cpu, int32_t v) {
-  cpu.a = (v >> 8) & 0xFF;
-  unpackFlags(cpu, v & 0xFF);
-}
 
 // Register codes 0..7 of the opcode fields: B, C, D, E, H, L, (HL), A. Code 6 never
 // reaches these; the callers handle the memory operand themselves.
@@ -206,6 +187,44 @@ alignas(32) inline constexpr std::array<FlagRow, 256> resultFlags = [] {
 Z80_INLINE void storeFlagRow(Z80Cpu& cpu, int32_t r) {
   std::memcpy(reinterpret_cast<unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC), &resultFlags[r],
               sizeof(FlagRow));
+}
+
+// F unpacked: bit n of F is the truth value of the nth flag field from flagC on.
+alignas(32) inline constexpr std::array<FlagRow, 256> unpackedFlags = [] {
+  std::array<FlagRow, 256> rows{};
+  for (int32_t f = 0; f < 256; ++f) {
+    rows[f] = {-(f & 1),        -((f >> 1) & 1), -((f >> 2) & 1), -((f >> 3) & 1),
+               -((f >> 4) & 1), -((f >> 5) & 1), -((f >> 6) & 1), -((f >> 7) & 1)};
+  }
+  return rows;
+}();
+
+inline void unpackFlags(Z80Cpu& cpu, int32_t f) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC), &unpackedFlags[f],
+              sizeof(FlagRow));
+}
+
+// F from the flag fields; any non-zero field counts as set.
+inline int32_t packFlags(const Z80Cpu& cpu) {
+#if defined(__SSE2__)
+  // The fields lie in F's bit order, so one compare per four fields and a byte mask give F.
+  const auto* flags = reinterpret_cast<const unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC);
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 16));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i clear = _mm_packs_epi32(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
+  return ~_mm_movemask_epi8(_mm_packs_epi16(clear, zero)) & 0xFF;
+#else
+  return (cpu.flagS ? 0x80 : 0) | (cpu.flagZ ? 0x40 : 0) | (cpu.flag5 ? 0x20 : 0) |
+         (cpu.flagH ? 0x10 : 0) | (cpu.flag3 ? 0x08 : 0) | (cpu.flagPV ? 0x04 : 0) |
+         (cpu.flagN ? 0x02 : 0) | (cpu.flagC ? 0x01 : 0);
+#endif
+}
+
+inline int32_t getAf(const Z80Cpu& cpu) { return (cpu.a << 8) | packFlags(cpu); }
+inline void setAf(Z80Cpu& cpu, int32_t v) {
+  cpu.a = (v >> 8) & 0xFF;
+  unpackFlags(cpu, v & 0xFF);
 }
 
 // S, Z, F5 and F3 of a byte result, leaving the other flags alone.
