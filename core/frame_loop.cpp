@@ -77,8 +77,10 @@ int32_t acceptInterrupt(Machine& machine) {
 }
 
 // Runs instructions while the budget stays below bus.runLimit; returns the budget. The
-// instructions are dispatched in this loop itself rather than called one by one.
-[[gnu::noinline]] int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus, int32_t cycleBudget) {
+// instructions are dispatched in this loop itself rather than called one by one, and the
+// loop is part of the frame loop, so a line's run costs no call of its own.
+[[gnu::always_inline]] inline int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus,
+                                                      int32_t cycleBudget) {
   do {
     cycleBudget += dispatchInstruction(cpu, bus, -cycleBudget);
   } while (cycleBudget < bus.runLimit);
