@@ -39,6 +39,29 @@ struct ConsoleBus {
     }
     interruptsEnabled();
   }
+  // Only the VDP's control port moves the interrupt line on a write; every edition
+  // answers it at an odd port from 81h to BFh.
+  bool outLeavesLine(int32_t port) const { return port < 0x81 || port > 0xBF || !(port & 1); }
+  // `count` bytes read from `address` on (stepping by `step`) out to the port, as as many
+  // calls of out(port, read(address)) would send them; address ends past the last.
+  void outBytes(int32_t port, int32_t& address, int32_t step, int32_t count) {
+    Vdp& vdp = machine.vdp;
+    if (port == 0xBE && vdp.code != 3) {
+      int32_t to = vdp.address;
+      for (int32_t k = 0; k < count; ++k) {
+        vdp.vram[to] = static_cast<uint8_t>(read(address));
+        to = (to + 1) & 0x3FFF;
+        address = (address + step) & 0xFFFF;
+      }
+      vdp.address = to;
+      vdp.expectFirstByte = -1;
+      return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      out(port, read(address));
+      address = (address + step) & 0xFFFF;
+    }
+  }
   void halted() { runLimit = INT32_MIN; }
   void interruptsEnabled() {
     if (machine.irqLine && machine.cpu.iff1) runLimit = INT32_MIN;

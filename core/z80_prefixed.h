@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -479,34 +480,37 @@ Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t
   }
 }
 
-// OTIR and OTDR, run as repeatBlock would run them, with B and HL kept in registers over
-// the passes: port writes reach neither the CPU nor memory. They can raise the interrupt
-// line, so that is asked after every pass. Z is set throughout.
+// OTIR and OTDR, run as repeatBlock would run them: port writes reach neither the CPU nor
+// memory, so B and HL stay in registers over the passes, R and the flags are set once (Z
+// throughout). Where the bus says writes to the port cannot move the interrupt line,
+// whether the caller could take an interrupt stays as it is over the passes, so their
+// number is known before the first and the bus sends the bytes in one go; otherwise the
+// line is asked after every pass.
 template <class Bus>
 Z80_INLINE int repeatOut(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
-  int32_t b = cpu.b;
+  const int32_t left = cpu.b == 0 ? 256 : cpu.b;
   int32_t hl = cpu.hl;
-  int32_t spent = 0;
-  for (;;) {
-    b = (b - 1) & 0xFF;
-    bus.out(cpu.c, bus.read(hl));
-    hl = (hl + step) & 0xFFFF;
-    if (b == 0) {
-      spent += 16;
-      break;
-    }
-    spent += 21;
-    if (spent >= room || (cpu.iff1 && bus.irqRaised())) {
-      cpu.pc -= 2;
-      break;
-    }
-    bumpR(cpu, 1);
+  int32_t passes = 0;
+  if (bus.outLeavesLine(cpu.c)) {
+    // The passes stop at the first whose cycles reach the room.
+    const int32_t fit = (cpu.iff1 && bus.irqRaised()) || room <= 21 ? 1 : (room - 1) / 21 + 1;
+    passes = std::min(left, fit);
+    bus.outBytes(cpu.c, hl, step, passes);
+  } else {
+    do {
+      bus.out(cpu.c, bus.read(hl));
+      hl = (hl + step) & 0xFFFF;
+      ++passes;
+    } while (passes < left && 21 * passes < room && !(cpu.iff1 && bus.irqRaised()));
   }
-  cpu.b = b;
+  cpu.b = (left - passes) & 0xFF;
   cpu.hl = hl;
   cpu.flagN = -1;
   cpu.flagZ = -1;
-  return spent;
+  bumpR(cpu, passes - 1);
+  if (passes == left) return 21 * (passes - 1) + 16;
+  cpu.pc -= 2;
+  return 21 * passes;
 }
 
 // LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.

@@ -39,6 +39,13 @@ struct FlatBus {
   void out(int32_t port, int32_t value) {
     if (logging) logAccess(portWrites, port, value);
   }
+  bool outLeavesLine(int32_t) const { return true; }
+  void outBytes(int32_t port, int32_t& address, int32_t step, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+      out(port, read(address));
+      address = (address + step) & 0xFFFF;
+    }
+  }
   bool irqRaised() const { return irqLine; }
   void halted() {}
   void interruptsEnabled() {}
