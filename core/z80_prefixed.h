@@ -710,16 +710,78 @@ Z80_INLINE int aluX(Z80Cpu& cpu, Bus& bus, int op) {
   return 19;
 }
 
+// The forms on IXh and IXl (IYh, IYl), apart from the main decoder: they are rare, and
+// keeping the halves out of it leaves that decoder registers enough for no stack frame.
+template <int32_t Z80Cpu::*kIndex, class Bus>
+[[gnu::noinline]] int executeIndexHalves(Z80Cpu& cpu, Bus& bus, int32_t op) {
+  const int32_t ix = cpu.*kIndex;
+  const auto setIxh = [&](int32_t v) { setIndex<kIndex>(cpu, ((v & 0xFF) << 8) | (ix & 0xFF)); };
+  const auto setIxl = [&](int32_t v) { setIndex<kIndex>(cpu, (ix & 0xFF00) | (v & 0xFF)); };
+  const int32_t ixh = ix >> 8;
+  const int32_t ixl = ix & 0xFF;
+  switch (op) {
+    case 0x24: setIxh(inc8(cpu, ixh)); return 9;
+    case 0x25: setIxh(dec8(cpu, ixh)); return 9;
+    case 0x26: setIxh(fetchByte(cpu, bus)); return 11;
+    case 0x2C: setIxl(inc8(cpu, ixl)); return 9;
+    case 0x2D: setIxl(dec8(cpu, ixl)); return 9;
+    case 0x2E: setIxl(fetchByte(cpu, bus)); return 11;
+    case 0x44: cpu.b = ixh; return 9;
+    case 0x45: cpu.b = ixl; return 9;
+    case 0x4C: cpu.c = ixh; return 9;
+    case 0x4D: cpu.c = ixl; return 9;
+    case 0x54: setD(cpu, ixh); return 9;
+    case 0x55: setD(cpu, ixl); return 9;
+    case 0x5C: setE(cpu, ixh); return 9;
+    case 0x5D: setE(cpu, ixl); return 9;
+    case 0x60: setIxh(cpu.b); return 9;
+    case 0x61: setIxh(cpu.c); return 9;
+    case 0x62: setIxh(getD(cpu)); return 9;
+    case 0x63: setIxh(getE(cpu)); return 9;
+    case 0x65: setIxh(ixl); return 9;
+    case 0x67: setIxh(cpu.a); return 9;
+    case 0x68: setIxl(cpu.b); return 9;
+    case 0x69: setIxl(cpu.c); return 9;
+    case 0x6A: setIxl(getD(cpu)); return 9;
+    case 0x6B: setIxl(getE(cpu)); return 9;
+    case 0x6C: setIxl(ixh); return 9;
+    case 0x6F: setIxl(cpu.a); return 9;
+    case 0x7C: cpu.a = ixh; return 9;
+    case 0x7D: cpu.a = ixl; return 9;
+    case 0x84: add8(cpu, ixh); return 9;
+    case 0x85: add8(cpu, ixl); return 9;
+    case 0x8C: adc8(cpu, ixh); return 9;
+    case 0x8D: adc8(cpu, ixl); return 9;
+    case 0x94: sub8(cpu, ixh); return 9;
+    case 0x95: sub8(cpu, ixl); return 9;
+    case 0x9C: sbc8(cpu, ixh); return 9;
+    case 0x9D: sbc8(cpu, ixl); return 9;
+    case 0xA4: and8(cpu, ixh); return 9;
+    case 0xA5: and8(cpu, ixl); return 9;
+    case 0xAC: xor8(cpu, ixh); return 9;
+    case 0xAD: xor8(cpu, ixl); return 9;
+    case 0xB4: or8(cpu, ixh); return 9;
+    case 0xB5: or8(cpu, ixl); return 9;
+    case 0xBC: cp8(cpu, ixh); return 9;
+    case 0xBD: cp8(cpu, ixl); return 9;
+    default: return 9;  // 64 LD IXh,IXh and 6D LD IXl,IXl
+  }
+}
+
+// No indexed form (this includes HALT, EI and the prefixes themselves): the prefix costs 4
+// and the next call runs this byte as an unprefixed opcode, as the chip does.
+[[gnu::noinline]] inline int noIndexedForm(Z80Cpu& cpu) {
+  cpu.pc -= 1;
+  bumpR(cpu, -1);
+  return 4;
+}
+
 template <int32_t Z80Cpu::*kIndex, class Bus>
 [[gnu::noinline]] int executeIndexed(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
   const int32_t ix = cpu.*kIndex;
   cpu.indexRegister = ix;
   const auto setIx = [&cpu](int32_t v) { setIndex<kIndex>(cpu, v); };
-  const auto setIxh = [&](int32_t v) { setIx(((v & 0xFF) << 8) | (ix & 0xFF)); };
-  const auto setIxl = [&](int32_t v) { setIx((ix & 0xFF00) | (v & 0xFF)); };
-  const int32_t ixh = ix >> 8;
-  const int32_t ixl = ix & 0xFF;
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
     case 0x09: setIx(add16(cpu, ix, getBc(cpu))); return 15;
@@ -727,15 +789,9 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
     case 0x21: setIx(fetchWord(cpu, bus)); return 14;
     case 0x22: return storeWord<20>(bus, fetchWord(cpu, bus), ix);
     case 0x23: setIx((ix + 1) & 0xFFFF); return 10;
-    case 0x24: setIxh(inc8(cpu, ixh)); return 9;
-    case 0x25: setIxh(dec8(cpu, ixh)); return 9;
-    case 0x26: setIxh(fetchByte(cpu, bus)); return 11;
     case 0x29: setIx(add16(cpu, ix, ix)); return 15;
     case 0x2A: setIx(readWord(bus, fetchWord(cpu, bus))); return 20;
     case 0x2B: setIx((ix - 1) & 0xFFFF); return 10;
-    case 0x2C: setIxl(inc8(cpu, ixl)); return 9;
-    case 0x2D: setIxl(dec8(cpu, ixl)); return 9;
-    case 0x2E: setIxl(fetchByte(cpu, bus)); return 11;
     case 0x34: {
       const int32_t address = indexedAddress(cpu, bus);
       return storeByte<23>(bus, address, inc8(cpu, bus.read(address)));
@@ -749,34 +805,12 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
       return storeByte<19>(bus, address, fetchByte(cpu, bus));
     }
     case 0x39: setIx(add16(cpu, ix, cpu.sp)); return 15;
-    case 0x44: cpu.b = ixh; return 9;
-    case 0x45: cpu.b = ixl; return 9;
     case 0x46: return xToR(cpu, bus, 0);
-    case 0x4C: cpu.c = ixh; return 9;
-    case 0x4D: cpu.c = ixl; return 9;
     case 0x4E: return xToR(cpu, bus, 1);
-    case 0x54: setD(cpu, ixh); return 9;
-    case 0x55: setD(cpu, ixl); return 9;
     case 0x56: return xToR(cpu, bus, 2);
-    case 0x5C: setE(cpu, ixh); return 9;
-    case 0x5D: setE(cpu, ixl); return 9;
     case 0x5E: return xToR(cpu, bus, 3);
-    case 0x60: setIxh(cpu.b); return 9;
-    case 0x61: setIxh(cpu.c); return 9;
-    case 0x62: setIxh(getD(cpu)); return 9;
-    case 0x63: setIxh(getE(cpu)); return 9;
-    case 0x64: return 9;  // LD IXh,IXh
-    case 0x65: setIxh(ixl); return 9;
     case 0x66: return xToR(cpu, bus, 4);  // H itself, not IXh
-    case 0x67: setIxh(cpu.a); return 9;
-    case 0x68: setIxl(cpu.b); return 9;
-    case 0x69: setIxl(cpu.c); return 9;
-    case 0x6A: setIxl(getD(cpu)); return 9;
-    case 0x6B: setIxl(getE(cpu)); return 9;
-    case 0x6C: setIxl(ixh); return 9;
-    case 0x6D: return 9;                  // LD IXl,IXl
     case 0x6E: return xToR(cpu, bus, 5);  // L itself, not IXl
-    case 0x6F: setIxl(cpu.a); return 9;
     case 0x70: return rToX(cpu, bus, cpu.b);
     case 0x71: return rToX(cpu, bus, cpu.c);
     case 0x72: return rToX(cpu, bus, getD(cpu));
@@ -784,32 +818,14 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
     case 0x74: return rToX(cpu, bus, getH(cpu));
     case 0x75: return rToX(cpu, bus, getL(cpu));
     case 0x77: return rToX(cpu, bus, cpu.a);
-    case 0x7C: cpu.a = ixh; return 9;
-    case 0x7D: cpu.a = ixl; return 9;
     case 0x7E: return xToR(cpu, bus, 7);
-    case 0x84: add8(cpu, ixh); return 9;
-    case 0x85: add8(cpu, ixl); return 9;
     case 0x86: return aluX(cpu, bus, 0);
-    case 0x8C: adc8(cpu, ixh); return 9;
-    case 0x8D: adc8(cpu, ixl); return 9;
     case 0x8E: return aluX(cpu, bus, 1);
-    case 0x94: sub8(cpu, ixh); return 9;
-    case 0x95: sub8(cpu, ixl); return 9;
     case 0x96: return aluX(cpu, bus, 2);
-    case 0x9C: sbc8(cpu, ixh); return 9;
-    case 0x9D: sbc8(cpu, ixl); return 9;
     case 0x9E: return aluX(cpu, bus, 3);
-    case 0xA4: and8(cpu, ixh); return 9;
-    case 0xA5: and8(cpu, ixl); return 9;
     case 0xA6: return aluX(cpu, bus, 4);
-    case 0xAC: xor8(cpu, ixh); return 9;
-    case 0xAD: xor8(cpu, ixl); return 9;
     case 0xAE: return aluX(cpu, bus, 5);
-    case 0xB4: or8(cpu, ixh); return 9;
-    case 0xB5: or8(cpu, ixl); return 9;
     case 0xB6: return aluX(cpu, bus, 6);
-    case 0xBC: cp8(cpu, ixh); return 9;
-    case 0xBD: cp8(cpu, ixl); return 9;
     case 0xBE: return aluX(cpu, bus, 7);
     case 0xCB: {
       const int32_t address = indexedAddress(cpu, bus);
@@ -823,11 +839,52 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
     case 0xE5: cpu.sp = (cpu.sp - 2) & 0xFFFF; return storeWord<15>(bus, cpu.sp, ix);
     case 0xE9: cpu.pc = ix; return 8;
     case 0xF9: cpu.sp = ix; return 10;
-    // No indexed form (this includes HALT, EI and the prefixes themselves): the prefix
-    // costs 4 and the next call runs this byte as an unprefixed opcode, as the chip does.
-    default:
-      cpu.pc -= 1;
-      bumpR(cpu, -1);
-      return 4;
+    case 0x24:
+    case 0x25:
+    case 0x26:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+    case 0x44:
+    case 0x45:
+    case 0x4C:
+    case 0x4D:
+    case 0x54:
+    case 0x55:
+    case 0x5C:
+    case 0x5D:
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0x64:
+    case 0x65:
+    case 0x67:
+    case 0x68:
+    case 0x69:
+    case 0x6A:
+    case 0x6B:
+    case 0x6C:
+    case 0x6D:
+    case 0x6F:
+    case 0x7C:
+    case 0x7D:
+    case 0x84:
+    case 0x85:
+    case 0x8C:
+    case 0x8D:
+    case 0x94:
+    case 0x95:
+    case 0x9C:
+    case 0x9D:
+    case 0xA4:
+    case 0xA5:
+    case 0xAC:
+    case 0xAD:
+    case 0xB4:
+    case 0xB5:
+    case 0xBC:
+    case 0xBD: return executeIndexHalves<kIndex>(cpu, bus, op);
+    default: return noIndexedForm(cpu);
   }
 }
