@@ -168,18 +168,16 @@ static_assert(offsetof(Z80Cpu, flagN) == offsetof(Z80Cpu, flagC) + 4 &&
               offsetof(Z80Cpu, flagZ) == offsetof(Z80Cpu, flagC) + 24 &&
               offsetof(Z80Cpu, flagS) == offsetof(Z80Cpu, flagC) + 28);
 
-// For each byte result: S, Z, F5 and F3 from its bits, P/V its parity, H, N and C clear.
-alignas(32) inline constexpr std::array<FlagRow, 256> resultFlags = [] {
-  std::array<FlagRow, 256> rows{};
-  for (int32_t r = 0; r < 256; ++r) {
-    rows[r] = {0,
-               0,
-               parityTable[r],
-               -((r >> 3) & 1),
-               0,
-               -((r >> 5) & 1),
-               -(r == 0 ? 1 : 0),
-               -((r >> 7) & 1)};
+// For each 9-bit result: S, Z, F5 and F3 from the bits of its low byte, P/V that byte's
+// parity, C its bit 8 (the carry or borrow of a sum or difference), H and N clear. A byte
+// result takes one of the first 256 rows.
+alignas(32) inline constexpr std::array<FlagRow, 512> resultFlags = [] {
+  std::array<FlagRow, 512> rows{};
+  for (int32_t raw = 0; raw < 512; ++raw) {
+    const int32_t r = raw & 0xFF;
+    rows[raw] = {
+        -(raw >> 8),    0, parityTable[r], -((r >> 3) & 1), 0, -((r >> 5) & 1), -(r == 0 ? 1 : 0),
+        -((r >> 7) & 1)};
   }
   return rows;
 }();
@@ -236,21 +234,21 @@ Z80_INLINE void setSzxy(Z80Cpu& cpu, int32_t r) {
 }
 
 // a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
+// The row of the 9-bit sum (two bytes and a carry: at most 511) or difference brings C
+// with it.
 Z80_INLINE void addFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t sum) {
   const int32_t r = sum & 0xFF;
-  storeFlagRow(cpu, r);
+  storeFlagRow(cpu, sum);
   cpu.flagH = bitFlag(a ^ v ^ sum, 4);
   cpu.flagPV = bitFlag((a ^ r) & (v ^ r), 7);
-  cpu.flagC = bitFlag(sum, 8);
 }
 
 Z80_INLINE void subFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t diff) {
   const int32_t r = diff & 0xFF;
-  storeFlagRow(cpu, r);
+  storeFlagRow(cpu, diff & 0x1FF);
   cpu.flagH = bitFlag(a ^ v ^ diff, 4);
   cpu.flagPV = bitFlag((a ^ v) & (a ^ r), 7);
   cpu.flagN = -1;
-  cpu.flagC = bitFlag(diff, 8);
 }
 
 Z80_INLINE void add8(Z80Cpu& cpu, int32_t v) {
