@@ -16,6 +16,20 @@ struct ConsoleBus {
   int32_t runLimit = 0;
   int32_t read(int32_t address) const { return readMemory(machine.memory, address); }
   void write(int32_t address, int32_t value) { writeMemory(machine.memory, address, value); }
+  // Both bytes in work RAM below the mapper registers (the stack, mostly): stored straight,
+  // with no call on the way that would make the CPU's handlers keep registers around it.
+  void writeWord(int32_t address, int32_t value) {
+    if (address >= 0xC000 && address < 0xFFFB) {
+      machine.memory.systemRam[address & 0x1FFF] = static_cast<uint8_t>(value);
+      machine.memory.systemRam[(address + 1) & 0x1FFF] = static_cast<uint8_t>(value >> 8);
+      return;
+    }
+    writeBytes(address, value);
+  }
+  [[gnu::noinline]] void writeBytes(int32_t address, int32_t value) {
+    write(address, value & 0xFF);
+    write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  }
   int32_t in(int32_t port) {
     const int32_t value = readPort(machine, port);
     if (portReadCallsHost(port)) {

@@ -110,11 +110,11 @@ Z80_INLINE int32_t readWord(Bus& bus, int32_t address) {
   return bus.read(address) | (high << 8);
 }
 
-// The low byte goes first: at FFFEh both bytes land on mapper registers, in that order.
+// The bus writes the low byte first (at FFFEh both bytes land on mapper registers, in that
+// order), then the high byte at the next address, wrapping at the top of memory.
 template <class Bus>
 Z80_INLINE void writeWord(Bus& bus, int32_t address, int32_t value) {
-  bus.write(address, value & 0xFF);
-  bus.write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  bus.writeWord(address, value);
 }
 
 // A memory write that ends a handler, kept out of line and reached by a tail call: a

@@ -32,6 +32,10 @@ struct FlatBus {
     memory[address & 0xFFFF] = static_cast<uint8_t>(value);
     if (logging) logAccess(memoryWrites, address, value);
   }
+  void writeWord(int32_t address, int32_t value) {
+    write(address, value & 0xFF);
+    write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  }
   int32_t in(int32_t port) {
     if (logging) logAccess(portReads, port);
     return portInput[port & 0xFF];
