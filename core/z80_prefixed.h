@@ -24,8 +24,7 @@ Z80_INLINE int cbOp(Z80Cpu& cpu, Bus& bus) {
       bitTest(cpu, (op >> 3) & 7, v);
       return 12;
     } else {
-      bus.write(cpu.hl, cbResult(cpu, op, v));
-      return 15;
+      return storeByte<15>(bus, cpu.hl, cbResult(cpu, op, v));
     }
   } else {
     const int32_t v = readRegister(cpu, code);

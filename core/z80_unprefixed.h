@@ -71,10 +71,12 @@ Z80_INLINE int retCc(Z80Cpu& cpu, Bus& bus, bool taken) {
   return 11;
 }
 
+// The jump is made first, so that the push ends the handler (the bus sees no register).
 template <class Bus>
 [[gnu::noinline]] int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
-  pushWord(cpu, bus, cpu.pc);
+  const int32_t returnAddress = cpu.pc;
   cpu.pc = p;
+  pushWord(cpu, bus, returnAddress);
   return 11;
 }
 
