@@ -8,7 +8,9 @@
 // The console as the Z80 sees it: memory through the mapper, ports through the I/O bus.
 struct ConsoleBus {
   Machine& machine;
-  int32_t cycleBudget;  // the frame loop's before this instruction: minus the cycles left
+  // The frame loop's budget before an instruction it runs on its own (executeInstruction):
+  // minus the cycles left. Its straight runs hand block instructions their room directly.
+  int32_t cycleBudget;
   // The frame loop runs instructions on while its budget stays below this: 0, or the
   // lowest number once it must act before the next instruction: HALT ran, a port read
   // may have called a host hook, or the interrupt line is raised with interrupts enabled
@@ -26,6 +28,7 @@ struct ConsoleBus {
     }
     writeBytes(address, value);
   }
+  // Any other word: byte by byte, low byte first.
   [[gnu::noinline]] void writeBytes(int32_t address, int32_t value) {
     write(address, value & 0xFF);
     write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
@@ -35,7 +38,7 @@ struct ConsoleBus {
     if (portReadCallsHost(port)) {
       runLimit = INT32_MIN;
     } else {
-      interruptsEnabled();
+      stopIfLineTaken();
     }
     return value;
   }
@@ -51,7 +54,7 @@ struct ConsoleBus {
     } else {
       writePort(machine, port, value);
     }
-    interruptsEnabled();
+    stopIfLineTaken();
   }
   // Only the VDP's control port moves the interrupt line on a write; every edition
   // answers it at an odd port from 81h to BFh.
@@ -77,7 +80,9 @@ struct ConsoleBus {
     }
   }
   void halted() { runLimit = INT32_MIN; }
-  void interruptsEnabled() {
+  // EI, or a RETN that set IFF1.
+  void interruptsEnabled() { stopIfLineTaken(); }
+  void stopIfLineTaken() {
     if (machine.irqLine && machine.cpu.iff1) runLimit = INT32_MIN;
   }
   bool irqRaised() const { return machine.irqLine != 0; }

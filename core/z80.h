@@ -233,9 +233,8 @@ Z80_INLINE void setSzxy(Z80Cpu& cpu, int32_t r) {
   cpu.flag3 = bitFlag(r, 3);
 }
 
-// a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
 // The row of the 9-bit sum (two bytes and a carry: at most 511) or difference brings C
-// with it.
+// with it; a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
 Z80_INLINE void addFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t sum) {
   const int32_t r = sum & 0xFF;
   storeFlagRow(cpu, sum);
