@@ -8,22 +8,83 @@
 // The console as the Z80 sees it: memory through the mapper, ports through the I/O bus.
 struct ConsoleBus {
   Machine& machine;
-  int32_t cycleBudget;  // the frame loop's before this instruction: minus the cycles left
+  // The frame loop's budget before an instruction it runs on its own (executeInstruction):
+  // minus the cycles left. Its straight runs hand block instructions their room directly.
+  int32_t cycleBudget;
   // The frame loop runs instructions on while its budget stays below this: 0, or the
-  // lowest number once a port access or HALT may have changed the interrupt line, the
-  // halted flag or what the host hooks hold.
+  // lowest number once it must act before the next instruction: HALT ran, a port read
+  // may have called a host hook, or the interrupt line is raised with interrupts enabled
+  // (after a port access or the EI or RETN that enabled them).
   int32_t runLimit = 0;
   int32_t read(int32_t address) const { return readMemory(machine.memory, address); }
   void write(int32_t address, int32_t value) { writeMemory(machine.memory, address, value); }
+  // Both bytes in work RAM below the mapper registers (the stack, mostly): stored straight,
+  // with no call on the way that would make the CPU's handlers keep registers around it.
+  void writeWord(int32_t address, int32_t value) {
+    if (address >= 0xC000 && address < 0xFFFB) {
+      machine.memory.systemRam[address & 0x1FFF] = static_cast<uint8_t>(value);
+      machine.memory.systemRam[(address + 1) & 0x1FFF] = static_cast<uint8_t>(value >> 8);
+      return;
+    }
+    writeBytes(address, value);
+  }
+  // Any other word: byte by byte, low byte first.
+  [[gnu::noinline]] void writeBytes(int32_t address, int32_t value) {
+    write(address, value & 0xFF);
+    write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  }
   int32_t in(int32_t port) {
-    runLimit = INT32_MIN;
-    return readPort(machine, port);
+    const int32_t value = readPort(machine, port);
+    if (portReadCallsHost(port)) {
+      runLimit = INT32_MIN;
+    } else {
+      stopIfLineTaken();
+    }
+    return value;
   }
   void out(int32_t port, int32_t value) {
-    runLimit = INT32_MIN;
-    writePort(machine, port, value);
+    // Ports BEh and BFh are the VDP's data and control ports on every edition. Video RAM
+    // writes through the data port (OTIR's bytes, mostly) cannot touch the interrupt line.
+    if (port == 0xBE && machine.vdp.code != 3) {
+      writeVram(machine.vdp, value);
+      return;
+    }
+    if (port == 0xBF) {
+      writeControlPort(machine, value);
+    } else {
+      writePort(machine, port, value);
+    }
+    stopIfLineTaken();
+  }
+  // Only the VDP's control port moves the interrupt line on a write; every edition
+  // answers it at an odd port from 81h to BFh.
+  bool outLeavesLine(int32_t port) const { return port < 0x81 || port > 0xBF || !(port & 1); }
+  // `count` bytes read from `address` on (stepping by `step`) out to the port, as as many
+  // calls of out(port, read(address)) would send them; address ends past the last.
+  void outBytes(int32_t port, int32_t& address, int32_t step, int32_t count) {
+    Vdp& vdp = machine.vdp;
+    if (port == 0xBE && vdp.code != 3) {
+      int32_t to = vdp.address;
+      for (int32_t k = 0; k < count; ++k) {
+        vdp.vram[to] = static_cast<uint8_t>(read(address));
+        to = (to + 1) & 0x3FFF;
+        address = (address + step) & 0xFFFF;
+      }
+      vdp.address = to;
+      vdp.expectFirstByte = -1;
+      return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      out(port, read(address));
+      address = (address + step) & 0xFFFF;
+    }
   }
   void halted() { runLimit = INT32_MIN; }
+  // EI, or a RETN that set IFF1.
+  void interruptsEnabled() { stopIfLineTaken(); }
+  void stopIfLineTaken() {
+    if (machine.irqLine && machine.cpu.iff1) runLimit = INT32_MIN;
+  }
   bool irqRaised() const { return machine.irqLine != 0; }
   int32_t roomForRepeats() const { return -cycleBudget; }
 };

@@ -77,11 +77,12 @@ int32_t acceptInterrupt(Machine& machine) {
 }
 
 // Runs instructions while the budget stays below bus.runLimit; returns the budget. The
-// instructions are dispatched in this loop itself rather than called one by one.
-[[gnu::noinline]] int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus, int32_t cycleBudget) {
+// instructions are dispatched in this loop itself rather than called one by one, and the
+// loop is part of the frame loop, so a line's run costs no call of its own.
+[[gnu::always_inline]] inline int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus,
+                                                      int32_t cycleBudget) {
   do {
-    bus.cycleBudget = cycleBudget;
-    cycleBudget += dispatchInstruction(cpu, bus);
+    cycleBudget += dispatchInstruction(cpu, bus, -cycleBudget);
   } while (cycleBudget < bus.runLimit);
   return cycleBudget;
 }
@@ -128,20 +129,13 @@ template <bool kPauseWithinFrame>
       continue;
     }
     // Until the line period ends nothing but the CPU acts: `running` and `paused` change
-    // only at the frame end, the interrupt line only at a line start or through a port,
-    // the halted flag only by HALT. So run on until the budget is used up or the bus saw
-    // a port access or HALT. (The bus also lets a repeating block instruction run its
-    // passes up to the line's end.)
+    // only at the frame end or in a host hook, the interrupt line only at a line start or
+    // through a port, the halted flag only by HALT. So run on until the budget is used up
+    // or the bus saw HALT, a port read that may call a host hook, or a raised line that
+    // interrupts are enabled against (after a port access, EI or RETN), which then acts
+    // before the next instruction. (The bus also lets a repeating block instruction run
+    // its passes up to the line's end.)
     bus.runLimit = 0;
-    if (machine.irqLine) {
-      // A raised line that interrupts are disabled against waits for the EI (or RETN)
-      // that lets it in, which then acts before the next instruction.
-      do {
-        bus.cycleBudget = cycleBudget;
-        cycleBudget += executeInstruction(cpu, bus);
-      } while (cycleBudget < bus.runLimit && !cpu.iff1);
-      continue;
-    }
     cycleBudget = runInstructions(cpu, bus, cycleBudget);
   }
 }

@@ -25,4 +25,7 @@ struct ControllerState {
 };
 
 int32_t readPort(Machine& machine, int32_t port);
+// Whether reading the port may call a host hook (controller input, movies); on every
+// edition ports 40-BF reach only the VDP.
+inline bool portReadCallsHost(int32_t port) { return port < 0x40 || port > 0xBF; }
 void writePort(Machine& machine, int32_t port, int32_t value);

@@ -91,10 +91,12 @@ void writeControlPort(Machine& machine, int32_t value) {
 void writeDataPort(Machine& machine, int32_t value) {
   Vdp& vdp = machine.vdp;
   value &= 0xFF;
-  vdp.expectFirstByte = -1;
   if (vdp.code != 3) {
-    vdp.vram[vdp.address] = static_cast<uint8_t>(value);
-  } else if (machine.isGameGear && machine.rules->gameGearColours) {
+    writeVram(vdp, value);
+    return;
+  }
+  vdp.expectFirstByte = -1;
+  if (machine.isGameGear && machine.rules->gameGearColours) {
     // Two bytes per colour: the even byte is held until the odd one completes it.
     if ((vdp.address & 1) == 0) {
       vdp.ggColourLatch = value;

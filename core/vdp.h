@@ -38,6 +38,14 @@ const ColourTables& colourTables();
 // The Master System table of the editions that scale each 2-bit channel by 85.
 const std::array<uint32_t, 64>& smsColourTableBy85();
 
+// A data port write while the code register selects video RAM (codes 0 to 2). Inline, so
+// that the console bus can take OTIR's bytes to the data port straight to video RAM.
+inline void writeVram(Vdp& vdp, int32_t value) {
+  vdp.expectFirstByte = -1;
+  vdp.vram[vdp.address] = static_cast<uint8_t>(value);
+  vdp.address = (vdp.address + 1) & 0x3FFF;
+}
+
 void resetVdp(Machine& machine);
 void writeControlPort(Machine& machine, int32_t value);
 void writeDataPort(Machine& machine, int32_t value);

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/lookup_tables.h"
 #include "core/z80_state.h"
 
@@ -36,37 +40,6 @@ Z80_INLINE void setD(Z80Cpu& cpu, int32_t v) { cpu.de = (v << 8) | (cpu.de & 0xF
 Z80_INLINE void setE(Z80Cpu& cpu, int32_t v) { cpu.de = (cpu.de & 0xFF00) | v; }
 Z80_INLINE void setH(Z80Cpu& cpu, int32_t v) { cpu.hl = (v << 8) | (cpu.hl & 0xFF); }
 Z80_INLINE void setL(Z80Cpu& cpu, int32_t v) { cpu.hl = (cpu.hl & 0xFF00) | v; }
-Z80_INLINE int32_t getIxh(const Z80Cpu& cpu) { return cpu.indexRegister >> 8; }
-Z80_INLINE int32_t getIxl(const Z80Cpu& cpu) { return cpu.indexRegister & 0xFF; }
-Z80_INLINE void setIxh(Z80Cpu& cpu, int32_t v) {
-  cpu.indexRegister = ((v & 0xFF) << 8) | (cpu.indexRegister & 0xFF);
-}
-Z80_INLINE void setIxl(Z80Cpu& cpu, int32_t v) {
-  cpu.indexRegister = (cpu.indexRegister & 0xFF00) | (v & 0xFF);
-}
-
-inline int32_t packFlags(const Z80Cpu& cpu) {
-  return (cpu.flagS ? 0x80 : 0) | (cpu.flagZ ? 0x40 : 0) | (cpu.flag5 ? 0x20 : 0) |
-         (cpu.flagH ? 0x10 : 0) | (cpu.flag3 ? 0x08 : 0) | (cpu.flagPV ? 0x04 : 0) |
-         (cpu.flagN ? 0x02 : 0) | (cpu.flagC ? 0x01 : 0);
-}
-
-inline void unpackFlags(Z80Cpu& cpu, int32_t f) {
-  cpu.flagS = bitFlag(f, 7);
-  cpu.flagZ = bitFlag(f, 6);
-  cpu.flag5 = bitFlag(f, 5);
-  cpu.flagH = bitFlag(f, 4);
-  cpu.flag3 = bitFlag(f, 3);
-  cpu.flagPV = bitFlag(f, 2);
-  cpu.flagN = bitFlag(f, 1);
-  cpu.flagC = bitFlag(f, 0);
-}
-
-inline int32_t getAf(const Z80Cpu& cpu) { return (cpu.a << 8) | packFlags(cpu); }
-inline void setAf(Z80Cpu& cpu, int32_t v) {
-  cpu.a = (v >> 8) & 0xFF;
-  unpackFlags(cpu, v & 0xFF);
-}
 
 // Register codes 0..7 of the opcode fields: B, C, D, E, H, L, (HL), A. Code 6 never
 // reaches these; the callers handle the memory operand themselves.
@@ -137,11 +110,25 @@ Z80_INLINE int32_t readWord(Bus& bus, int32_t address) {
   return bus.read(address) | (high << 8);
 }
 
-// The low byte goes first: at FFFEh both bytes land on mapper registers, in that order.
+// The bus writes the low byte first (at FFFEh both bytes land on mapper registers, in that
+// order), then the high byte at the next address, wrapping at the top of memory.
 template <class Bus>
 Z80_INLINE void writeWord(Bus& bus, int32_t address, int32_t value) {
-  bus.write(address, value & 0xFF);
-  bus.write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  bus.writeWord(address, value);
+}
+
+// A memory write that ends a handler, kept out of line and reached by a tail call: a
+// write may call the mapper, and the handler then needs no stack frame of its own.
+template <int cost, class Bus>
+[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
+  bus.write(address, value);
+  return cost;
+}
+
+template <int cost, class Bus>
+[[gnu::noinline]] int storeWord(Bus& bus, int32_t address, int32_t value) {
+  writeWord(bus, address, value);
+  return cost;
 }
 
 template <class Bus>
@@ -181,18 +168,16 @@ static_assert(offsetof(Z80Cpu, flagN) == offsetof(Z80Cpu, flagC) + 4 &&
               offsetof(Z80Cpu, flagZ) == offsetof(Z80Cpu, flagC) + 24 &&
               offsetof(Z80Cpu, flagS) == offsetof(Z80Cpu, flagC) + 28);
 
-// For each byte result: S, Z, F5 and F3 from its bits, P/V its parity, H, N and C clear.
-alignas(32) inline constexpr std::array<FlagRow, 256> resultFlags = [] {
-  std::array<FlagRow, 256> rows{};
-  for (int32_t r = 0; r < 256; ++r) {
-    rows[r] = {0,
-               0,
-               parityTable[r],
-               -((r >> 3) & 1),
-               0,
-               -((r >> 5) & 1),
-               -(r == 0 ? 1 : 0),
-               -((r >> 7) & 1)};
+// For each 9-bit result: S, Z, F5 and F3 from the bits of its low byte, P/V that byte's
+// parity, C its bit 8 (the carry or borrow of a sum or difference), H and N clear. A byte
+// result takes one of the first 256 rows.
+alignas(32) inline constexpr std::array<FlagRow, 512> resultFlags = [] {
+  std::array<FlagRow, 512> rows{};
+  for (int32_t raw = 0; raw < 512; ++raw) {
+    const int32_t r = raw & 0xFF;
+    rows[raw] = {
+        -(raw >> 8),    0, parityTable[r], -((r >> 3) & 1), 0, -((r >> 5) & 1), -(r == 0 ? 1 : 0),
+        -((r >> 7) & 1)};
   }
   return rows;
 }();
@@ -200,6 +185,44 @@ alignas(32) inline constexpr std::array<FlagRow, 256> resultFlags = [] {
 Z80_INLINE void storeFlagRow(Z80Cpu& cpu, int32_t r) {
   std::memcpy(reinterpret_cast<unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC), &resultFlags[r],
               sizeof(FlagRow));
+}
+
+// F unpacked: bit n of F is the truth value of the nth flag field from flagC on.
+alignas(32) inline constexpr std::array<FlagRow, 256> unpackedFlags = [] {
+  std::array<FlagRow, 256> rows{};
+  for (int32_t f = 0; f < 256; ++f) {
+    rows[f] = {-(f & 1),        -((f >> 1) & 1), -((f >> 2) & 1), -((f >> 3) & 1),
+               -((f >> 4) & 1), -((f >> 5) & 1), -((f >> 6) & 1), -((f >> 7) & 1)};
+  }
+  return rows;
+}();
+
+inline void unpackFlags(Z80Cpu& cpu, int32_t f) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC), &unpackedFlags[f],
+              sizeof(FlagRow));
+}
+
+// F from the flag fields; any non-zero field counts as set.
+inline int32_t packFlags(const Z80Cpu& cpu) {
+#if defined(__SSE2__)
+  // The fields lie in F's bit order, so one compare per four fields and a byte mask give F.
+  const auto* flags = reinterpret_cast<const unsigned char*>(&cpu) + offsetof(Z80Cpu, flagC);
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 16));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i clear = _mm_packs_epi32(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
+  return ~_mm_movemask_epi8(_mm_packs_epi16(clear, zero)) & 0xFF;
+#else
+  return (cpu.flagS ? 0x80 : 0) | (cpu.flagZ ? 0x40 : 0) | (cpu.flag5 ? 0x20 : 0) |
+         (cpu.flagH ? 0x10 : 0) | (cpu.flag3 ? 0x08 : 0) | (cpu.flagPV ? 0x04 : 0) |
+         (cpu.flagN ? 0x02 : 0) | (cpu.flagC ? 0x01 : 0);
+#endif
+}
+
+inline int32_t getAf(const Z80Cpu& cpu) { return (cpu.a << 8) | packFlags(cpu); }
+inline void setAf(Z80Cpu& cpu, int32_t v) {
+  cpu.a = (v >> 8) & 0xFF;
+  unpackFlags(cpu, v & 0xFF);
 }
 
 // S, Z, F5 and F3 of a byte result, leaving the other flags alone.
@@ -210,22 +233,21 @@ Z80_INLINE void setSzxy(Z80Cpu& cpu, int32_t r) {
   cpu.flag3 = bitFlag(r, 3);
 }
 
-// a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
+// The row of the 9-bit sum (two bytes and a carry: at most 511) or difference brings C
+// with it; a ^ v ^ raw holds the carries into each bit of the raw sum or difference.
 Z80_INLINE void addFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t sum) {
   const int32_t r = sum & 0xFF;
-  storeFlagRow(cpu, r);
+  storeFlagRow(cpu, sum);
   cpu.flagH = bitFlag(a ^ v ^ sum, 4);
   cpu.flagPV = bitFlag((a ^ r) & (v ^ r), 7);
-  cpu.flagC = bitFlag(sum, 8);
 }
 
 Z80_INLINE void subFlags(Z80Cpu& cpu, int32_t a, int32_t v, int32_t diff) {
   const int32_t r = diff & 0xFF;
-  storeFlagRow(cpu, r);
+  storeFlagRow(cpu, diff & 0x1FF);
   cpu.flagH = bitFlag(a ^ v ^ diff, 4);
   cpu.flagPV = bitFlag((a ^ v) & (a ^ r), 7);
   cpu.flagN = -1;
-  cpu.flagC = bitFlag(diff, 8);
 }
 
 Z80_INLINE void add8(Z80Cpu& cpu, int32_t v) {

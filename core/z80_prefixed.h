@@ -1,5 +1,9 @@
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/z80.h"
 
@@ -20,8 +24,7 @@ Z80_INLINE int cbOp(Z80Cpu& cpu, Bus& bus) {
       bitTest(cpu, (op >> 3) & 7, v);
       return 12;
     } else {
-      bus.write(cpu.hl, cbResult(cpu, op, v));
-      return 15;
+      return storeByte<15>(bus, cpu.hl, cbResult(cpu, op, v));
     }
   } else {
     const int32_t v = readRegister(cpu, code);
@@ -310,6 +313,7 @@ Z80_INLINE int neg(Z80Cpu& cpu) {
 template <class Bus>
 Z80_INLINE int retn(Z80Cpu& cpu, Bus& bus) {
   cpu.iff1 = cpu.iff2;
+  if (cpu.iff1) bus.interruptsEnabled();
   cpu.pc = popWord(cpu, bus);
   return 14;
 }
@@ -339,7 +343,7 @@ Z80_INLINE int ldRA(Z80Cpu& cpu) {
 Z80_INLINE void digitFlags(Z80Cpu& cpu) { storeFlagRowKeepCarry(cpu, cpu.a); }
 
 template <class Bus>
-Z80_INLINE int rrd(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int rrd(Z80Cpu& cpu, Bus& bus) {
   const int32_t m = bus.read(cpu.hl);
   bus.write(cpu.hl, ((cpu.a << 4) | (m >> 4)) & 0xFF);
   cpu.a = (cpu.a & 0xF0) | (m & 0x0F);
@@ -348,7 +352,7 @@ Z80_INLINE int rrd(Z80Cpu& cpu, Bus& bus) {
 }
 
 template <class Bus>
-Z80_INLINE int rld(Z80Cpu& cpu, Bus& bus) {
+[[gnu::noinline]] int rld(Z80Cpu& cpu, Bus& bus) {
   const int32_t m = bus.read(cpu.hl);
   bus.write(cpu.hl, ((m << 4) | (cpu.a & 0x0F)) & 0xFF);
   cpu.a = (cpu.a & 0xF0) | (m >> 4);
@@ -358,21 +362,38 @@ Z80_INLINE int rld(Z80Cpu& cpu, Bus& bus) {
 
 // Block instructions: step is +1 for the I forms, -1 for the D forms. Each pass function
 // performs one pass and tells whether a repeating form runs again.
+
+// The LDI/LDD move on HL, DE and BC held by the caller; returns the byte moved.
 template <class Bus>
-Z80_INLINE bool ldPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
-  const int32_t n = bus.read(cpu.hl);
-  bus.write(cpu.de, n);
+Z80_INLINE int32_t moveByte(Bus& bus, int32_t& hl, int32_t& de, int32_t& bc, int32_t step) {
+  const int32_t n = bus.read(hl);
+  bus.write(de, n);
+  de = (de + step) & 0xFFFF;
+  hl = (hl + step) & 0xFFFF;
+  bc = (bc - 1) & 0xFFFF;
+  return n;
+}
+
+// The registers and flags after an LDI/LDD pass that moved n and left bc.
+Z80_INLINE void endLdPass(Z80Cpu& cpu, int32_t hl, int32_t de, int32_t bc, int32_t n) {
+  cpu.hl = hl;
+  cpu.de = de;
+  setBc(cpu, bc);
   // Raw numbers, not truth values: these reach the saved state as they are.
   cpu.flag3 = (n + cpu.a) & 8;
   cpu.flag5 = (n + cpu.a) & 2;
-  cpu.de = (cpu.de + step) & 0xFFFF;
-  cpu.hl = (cpu.hl + step) & 0xFFFF;
-  const int32_t bc = (getBc(cpu) - 1) & 0xFFFF;
-  setBc(cpu, bc);
   cpu.flagPV = -static_cast<int32_t>(bc != 0);
   cpu.flagH = 0;
   cpu.flagN = 0;
-  return bc != 0;
+}
+
+template <class Bus>
+Z80_INLINE void ldPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
+  int32_t hl = cpu.hl;
+  int32_t de = cpu.de;
+  int32_t bc = getBc(cpu);
+  const int32_t n = moveByte(bus, hl, de, bc, step);
+  endLdPass(cpu, hl, de, bc, n);
 }
 
 template <class Bus>
@@ -398,20 +419,19 @@ Z80_INLINE bool inPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
   return cpu.b != 0;
 }
 
-// B counts down before the byte goes out.
+// OUTI and OUTD: B counts down before the byte goes out, and Z follows it.
 template <class Bus>
-Z80_INLINE bool outPass(Z80Cpu& cpu, Bus& bus, int32_t step, bool repeat) {
+Z80_INLINE void outPass(Z80Cpu& cpu, Bus& bus, int32_t step) {
   cpu.b = (cpu.b - 1) & 0xFF;
   bus.out(cpu.c, bus.read(cpu.hl));
   cpu.hl = (cpu.hl + step) & 0xFFFF;
   cpu.flagN = -1;
-  cpu.flagZ = repeat ? -1 : -static_cast<int32_t>(cpu.b == 0);
-  return cpu.b != 0;
+  cpu.flagZ = -static_cast<int32_t>(cpu.b == 0);
 }
 
 // A repeating form moves pc back onto its ED prefix, so that each pass is an instruction
 // of its own. `room` is how many cycles the caller lets the instruction run before it
-// must see it again (bus.roomForRepeats(); 0: one pass per call). Within that room the
+// must see it again (0: one pass per call). Within that room the
 // next pass runs here at once, as the next call would run it: the ED prefix counts in R
 // again, and the passes stop where the caller could take an interrupt or a pass rewrote
 // the opcode (only passes that write memory, kWrites, can: no port maps memory).
@@ -431,96 +451,190 @@ Z80_INLINE int repeatBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, Pass
   }
 }
 
-// LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
+// LDIR and LDDR, run as repeatBlock would run them, with HL, DE and BC kept in registers
+// over the passes and stored once at the end: between two passes nothing reads them back,
+// and memory writes cannot reach the CPU, the interrupt line or IFF1, so whether the
+// caller could take an interrupt is also known before the first pass.
 template <class Bus>
-Z80_INLINE int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
-  const int32_t step = (op & 0x08) ? -1 : 1;
-  switch (op & 3) {
-    case 0: return repeatBlock<true>(cpu, bus, op, room, [&] { return ldPass(cpu, bus, step); });
-    case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
-    case 2:
-      return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
-    default:
-      return repeatBlock<false>(cpu, bus, op, room, [&] { return outPass(cpu, bus, step, true); });
+Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t step) {
+  int32_t hl = cpu.hl;
+  int32_t de = cpu.de;
+  int32_t bc = getBc(cpu);
+  const bool interruptible = cpu.iff1 && bus.irqRaised();
+  const int32_t start = cpu.pc - 2;
+  int32_t spent = 0;
+  for (;;) {
+    const int32_t n = moveByte(bus, hl, de, bc, step);
+    if (bc == 0) {
+      endLdPass(cpu, hl, de, bc, n);
+      return spent + 16;
+    }
+    spent += 21;
+    if (spent >= room || interruptible || bus.read(start) != 0xED || bus.read(start + 1) != op) {
+      endLdPass(cpu, hl, de, bc, n);
+      cpu.pc = start;
+      return spent;
+    }
+    bumpR(cpu, 1);
   }
 }
 
+// OTIR and OTDR, run as repeatBlock would run them: port writes reach neither the CPU nor
+// memory, so B and HL stay in registers over the passes, R and the flags are set once (Z
+// throughout). Where the bus says writes to the port cannot move the interrupt line,
+// whether the caller could take an interrupt stays as it is over the passes, so their
+// number is known before the first and the bus sends the bytes in one go; otherwise the
+// line is asked after every pass.
 template <class Bus>
-[[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int repeatOut(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
+  const int32_t left = cpu.b == 0 ? 256 : cpu.b;
+  int32_t hl = cpu.hl;
+  int32_t passes = 0;
+  if (bus.outLeavesLine(cpu.c)) {
+    // The passes stop at the first whose cycles reach the room.
+    const int32_t fit = (cpu.iff1 && bus.irqRaised()) || room <= 21 ? 1 : (room - 1) / 21 + 1;
+    passes = std::min(left, fit);
+    bus.outBytes(cpu.c, hl, step, passes);
+  } else {
+    do {
+      bus.out(cpu.c, bus.read(hl));
+      hl = (hl + step) & 0xFFFF;
+      ++passes;
+    } while (passes < left && 21 * passes < room && !(cpu.iff1 && bus.irqRaised()));
+  }
+  cpu.b = (left - passes) & 0xFF;
+  cpu.hl = hl;
+  cpu.flagN = -1;
+  cpu.flagZ = -1;
+  bumpR(cpu, passes - 1);
+  if (passes == left) return 21 * (passes - 1) + 16;
+  cpu.pc -= 2;
+  return 21 * passes;
+}
+
+// LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
+template <class Bus>
+[[gnu::noinline]] int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
+  const int32_t step = (op & 0x08) ? -1 : 1;
+  switch (op & 3) {
+    case 0: return repeatLd(cpu, bus, op, room, step);
+    case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
+    case 2:
+      return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
+    default: return repeatOut(cpu, bus, room, step);
+  }
+}
+
+// LDI, CPI, INI, OUTI and their D forms (ED A0-A3, A8-AB).
+template <int op, class Bus>
+[[gnu::noinline]] int singleBlock(Z80Cpu& cpu, Bus& bus) {
+  constexpr int32_t step = (op & 0x08) ? -1 : 1;
+  if constexpr ((op & 3) == 0) {
+    ldPass(cpu, bus, step);
+  } else if constexpr ((op & 3) == 1) {
+    cpPass(cpu, bus, step);
+  } else if constexpr ((op & 3) == 2) {
+    inPass(cpu, bus, step, false);
+  } else {
+    outPass(cpu, bus, step);
+  }
+  return 16;
+}
+
+// IN r,(C) for register code `code`; 6 reads the port and keeps nothing.
+template <int code, class Bus>
+[[gnu::noinline]] int inRC(Z80Cpu& cpu, Bus& bus) {
+  const int32_t v = bus.in(cpu.c);
+  if constexpr (code != 6) writeRegister(cpu, code, v);
+  return 12;
+}
+
+template <int cost, class Bus>
+[[gnu::noinline]] int outC(Bus& bus, int32_t port, int32_t value) {
+  bus.out(port, value);
+  return cost;
+}
+
+// The ED decoder itself makes no call that returns to it: everything that reaches a port
+// or writes memory is a handler of its own, reached by a tail call, so the common path
+// needs no stack frame.
+// `room`: what repeatBlock takes, for the repeating block instructions.
+template <class Bus>
+[[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus, int32_t room) {
   bumpR(cpu, 1);
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
-    case 0x40: cpu.b = bus.in(cpu.c); return 12;
-    case 0x41: bus.out(cpu.c, cpu.b); return 12;
+    case 0x40: return inRC<0>(cpu, bus);
+    case 0x41: return outC<12>(bus, cpu.c, cpu.b);
     case 0x42: cpu.hl = sbc16(cpu, cpu.hl, getBc(cpu)); return 15;
-    case 0x43: writeWord(bus, fetchWord(cpu, bus), getBc(cpu)); return 20;
+    case 0x43: return storeWord<20>(bus, fetchWord(cpu, bus), getBc(cpu));
     case 0x44: return neg(cpu);
     case 0x45: return retn(cpu, bus);
     case 0x46: cpu.interruptMode = 0; return 8;
     case 0x47: cpu.i = cpu.a; return 9;
-    case 0x48: cpu.c = bus.in(cpu.c); return 12;
-    case 0x49: bus.out(cpu.c, cpu.c); return 12;
+    case 0x48: return inRC<1>(cpu, bus);
+    case 0x49: return outC<12>(bus, cpu.c, cpu.c);
     case 0x4A: cpu.hl = adc16(cpu, cpu.hl, getBc(cpu)); return 15;
     case 0x4B: setBc(cpu, readWord(bus, fetchWord(cpu, bus))); return 20;
     case 0x4C: return neg(cpu);
     case 0x4D: return retn(cpu, bus);  // RETI
     case 0x4E: cpu.interruptMode = 0; return 8;
     case 0x4F: return ldRA(cpu);
-    case 0x50: setD(cpu, bus.in(cpu.c)); return 12;
-    case 0x51: bus.out(cpu.c, getD(cpu)); return 12;
+    case 0x50: return inRC<2>(cpu, bus);
+    case 0x51: return outC<12>(bus, cpu.c, getD(cpu));
     case 0x52: cpu.hl = sbc16(cpu, cpu.hl, cpu.de); return 15;
-    case 0x53: writeWord(bus, fetchWord(cpu, bus), cpu.de); return 20;
+    case 0x53: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.de);
     case 0x54: return neg(cpu);
     case 0x55: return retn(cpu, bus);
     case 0x56: cpu.interruptMode = 1; return 8;
     case 0x57: return ldAIr(cpu, cpu.i);
-    case 0x58: setE(cpu, bus.in(cpu.c)); return 12;
-    case 0x59: bus.out(cpu.c, getE(cpu)); return 12;
+    case 0x58: return inRC<3>(cpu, bus);
+    case 0x59: return outC<12>(bus, cpu.c, getE(cpu));
     case 0x5A: cpu.hl = adc16(cpu, cpu.hl, cpu.de); return 15;
     case 0x5B: cpu.de = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x5C: return neg(cpu);
     case 0x5D: return retn(cpu, bus);
     case 0x5E: cpu.interruptMode = 2; return 8;
     case 0x5F: return ldAR(cpu);
-    case 0x60: setH(cpu, bus.in(cpu.c)); return 12;
-    case 0x61: bus.out(cpu.c, getH(cpu)); return 12;
+    case 0x60: return inRC<4>(cpu, bus);
+    case 0x61: return outC<12>(bus, cpu.c, getH(cpu));
     case 0x62: cpu.hl = sbc16(cpu, cpu.hl, cpu.hl); return 15;
-    case 0x63: writeWord(bus, fetchWord(cpu, bus), cpu.hl); return 20;
+    case 0x63: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.hl);
     case 0x64: return neg(cpu);
     case 0x65: return retn(cpu, bus);
     case 0x66: cpu.interruptMode = 0; return 8;
     case 0x67: return rrd(cpu, bus);
-    case 0x68: setL(cpu, bus.in(cpu.c)); return 12;
-    case 0x69: bus.out(cpu.c, getL(cpu)); return 12;
+    case 0x68: return inRC<5>(cpu, bus);
+    case 0x69: return outC<12>(bus, cpu.c, getL(cpu));
     case 0x6A: cpu.hl = adc16(cpu, cpu.hl, cpu.hl); return 15;
     case 0x6B: cpu.hl = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x6C: return neg(cpu);
     case 0x6D: return retn(cpu, bus);
     case 0x6E: cpu.interruptMode = 0; return 8;
     case 0x6F: return rld(cpu, bus);
-    case 0x70: bus.in(cpu.c); return 12;
-    case 0x71: bus.out(cpu.c, 0); return 12;
+    case 0x70: return inRC<6>(cpu, bus);
+    case 0x71: return outC<12>(bus, cpu.c, 0);
     case 0x72: cpu.hl = sbc16(cpu, cpu.hl, cpu.sp); return 15;
-    case 0x73: writeWord(bus, fetchWord(cpu, bus), cpu.sp); return 20;
+    case 0x73: return storeWord<20>(bus, fetchWord(cpu, bus), cpu.sp);
     case 0x74: return neg(cpu);
     case 0x75: return retn(cpu, bus);
     case 0x76: cpu.interruptMode = 1; return 8;
     case 0x77: return 0;
-    case 0x78: cpu.a = bus.in(cpu.c); return 12;
-    case 0x79: bus.out(cpu.c, cpu.a); return 12;
+    case 0x78: return inRC<7>(cpu, bus);
+    case 0x79: return outC<12>(bus, cpu.c, cpu.a);
     case 0x7A: cpu.hl = adc16(cpu, cpu.hl, cpu.sp); return 15;
     case 0x7B: cpu.sp = readWord(bus, fetchWord(cpu, bus)); return 20;
     case 0x7C: return neg(cpu);
     case 0x7D: return retn(cpu, bus);
     case 0x7E: cpu.interruptMode = 2; return 8;
-    case 0xA0: ldPass(cpu, bus, 1); return 16;
-    case 0xA1: cpPass(cpu, bus, 1); return 16;
-    case 0xA2: inPass(cpu, bus, 1, false); return 16;
-    case 0xA3: outPass(cpu, bus, 1, false); return 16;
-    case 0xA8: ldPass(cpu, bus, -1); return 16;
-    case 0xA9: cpPass(cpu, bus, -1); return 16;
-    case 0xAA: inPass(cpu, bus, -1, false); return 16;
-    case 0xAB: outPass(cpu, bus, -1, false); return 16;
+    case 0xA0: return singleBlock<0xA0>(cpu, bus);
+    case 0xA1: return singleBlock<0xA1>(cpu, bus);
+    case 0xA2: return singleBlock<0xA2>(cpu, bus);
+    case 0xA3: return singleBlock<0xA3>(cpu, bus);
+    case 0xA8: return singleBlock<0xA8>(cpu, bus);
+    case 0xA9: return singleBlock<0xA9>(cpu, bus);
+    case 0xAA: return singleBlock<0xAA>(cpu, bus);
+    case 0xAB: return singleBlock<0xAB>(cpu, bus);
     case 0xB0:
     case 0xB1:
     case 0xB2:
@@ -528,13 +642,23 @@ template <class Bus>
     case 0xB8:
     case 0xB9:
     case 0xBA:
-    case 0xBB: return repeatingBlock(cpu, bus, op, bus.roomForRepeats());
+    case 0xBB: return repeatingBlock(cpu, bus, op, room);
     // Undefined codes do nothing; those from BC on (and 77 above) also cost nothing.
     default: return op >= 0xBC ? 0 : 8;
   }
 }
 
-// --- DD and FD: the same decoder on indexRegister, which holds IX or IY. ---
+// --- DD and FD: one decoder over the index register kIndex names (IX or IY). ---
+//
+// indexRegister is set to that register on entry and changes with it, so a saved state
+// finds it as it always was. The handlers that write memory end with the write, reached
+// by a tail call, so the decoder needs no stack frame.
+
+template <int32_t Z80Cpu::*kIndex>
+Z80_INLINE void setIndex(Z80Cpu& cpu, int32_t v) {
+  cpu.indexRegister = v;
+  cpu.*kIndex = v;
+}
 
 // Fetches the displacement d and returns index + d, wrapped to 16 bits.
 template <class Bus>
@@ -543,21 +667,30 @@ Z80_INLINE int32_t indexedAddress(Z80Cpu& cpu, Bus& bus) {
   return (cpu.indexRegister + d) & 0xFFFF;
 }
 
-// DD CB d op and FD CB d op. BIT reads only; every other op writes memory and, when its
-// register code is not 6, also copies the result into that register (H and L, not the
-// index halves), as the chip does.
-template <class Bus>
-Z80_INLINE void executeIndexedCb(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t address) {
+// DD CB d op and FD CB d op, one function per op so that its operation folds away. BIT
+// reads only; every other op writes memory and, when its register code is not 6, also
+// copies the result into that register (H and L, not the index halves), as the chip does.
+template <int op, class Bus>
+int indexedCbOp(Z80Cpu& cpu, Bus& bus, int32_t address) {
   const int32_t v = bus.read(address);
-  if ((op & 0xC0) == 0x40) {
+  if constexpr ((op & 0xC0) == 0x40) {
     bitTest(cpu, (op >> 3) & 7, v);
-    return;
+    return 20;
+  } else {
+    const int32_t r = cbResult(cpu, op, v);
+    if constexpr ((op & 7) != 6) writeRegister(cpu, op & 7, r);
+    bus.write(address, r);
+    return 23;
   }
-  const int32_t r = cbResult(cpu, op, v);
-  bus.write(address, r);
-  const int code = op & 7;
-  if (code != 6) writeRegister(cpu, code, r);
 }
+
+template <class Bus, size_t... kOps>
+constexpr auto makeIndexedCbTable(std::index_sequence<kOps...>) {
+  return std::array<int (*)(Z80Cpu&, Bus&, int32_t), 256>{&indexedCbOp<kOps, Bus>...};
+}
+
+template <class Bus>
+inline constexpr auto indexedCbTable = makeIndexedCbTable<Bus>(std::make_index_sequence<256>{});
 
 template <class Bus>
 Z80_INLINE int xToR(Z80Cpu& cpu, Bus& bus, int code) {
@@ -567,8 +700,7 @@ Z80_INLINE int xToR(Z80Cpu& cpu, Bus& bus, int code) {
 
 template <class Bus>
 Z80_INLINE int rToX(Z80Cpu& cpu, Bus& bus, int32_t v) {
-  bus.write(indexedAddress(cpu, bus), v);
-  return 19;
+  return storeByte<19>(bus, indexedAddress(cpu, bus), v);
 }
 
 template <class Bus>
@@ -577,78 +709,107 @@ Z80_INLINE int aluX(Z80Cpu& cpu, Bus& bus, int op) {
   return 19;
 }
 
-template <class Bus>
-Z80_INLINE int exSpIx(Z80Cpu& cpu, Bus& bus) {
-  const int32_t t = cpu.indexRegister;
-  cpu.indexRegister = readWord(bus, cpu.sp);
-  writeWord(bus, cpu.sp, t);
-  return 23;
+// The forms on IXh and IXl (IYh, IYl), apart from the main decoder: they are rare, and
+// keeping the halves out of it leaves that decoder registers enough for no stack frame.
+template <int32_t Z80Cpu::*kIndex, class Bus>
+[[gnu::noinline]] int executeIndexHalves(Z80Cpu& cpu, Bus& bus, int32_t op) {
+  const int32_t ix = cpu.*kIndex;
+  const auto setIxh = [&](int32_t v) { setIndex<kIndex>(cpu, ((v & 0xFF) << 8) | (ix & 0xFF)); };
+  const auto setIxl = [&](int32_t v) { setIndex<kIndex>(cpu, (ix & 0xFF00) | (v & 0xFF)); };
+  const int32_t ixh = ix >> 8;
+  const int32_t ixl = ix & 0xFF;
+  switch (op) {
+    case 0x24: setIxh(inc8(cpu, ixh)); return 9;
+    case 0x25: setIxh(dec8(cpu, ixh)); return 9;
+    case 0x26: setIxh(fetchByte(cpu, bus)); return 11;
+    case 0x2C: setIxl(inc8(cpu, ixl)); return 9;
+    case 0x2D: setIxl(dec8(cpu, ixl)); return 9;
+    case 0x2E: setIxl(fetchByte(cpu, bus)); return 11;
+    case 0x44: cpu.b = ixh; return 9;
+    case 0x45: cpu.b = ixl; return 9;
+    case 0x4C: cpu.c = ixh; return 9;
+    case 0x4D: cpu.c = ixl; return 9;
+    case 0x54: setD(cpu, ixh); return 9;
+    case 0x55: setD(cpu, ixl); return 9;
+    case 0x5C: setE(cpu, ixh); return 9;
+    case 0x5D: setE(cpu, ixl); return 9;
+    case 0x60: setIxh(cpu.b); return 9;
+    case 0x61: setIxh(cpu.c); return 9;
+    case 0x62: setIxh(getD(cpu)); return 9;
+    case 0x63: setIxh(getE(cpu)); return 9;
+    case 0x65: setIxh(ixl); return 9;
+    case 0x67: setIxh(cpu.a); return 9;
+    case 0x68: setIxl(cpu.b); return 9;
+    case 0x69: setIxl(cpu.c); return 9;
+    case 0x6A: setIxl(getD(cpu)); return 9;
+    case 0x6B: setIxl(getE(cpu)); return 9;
+    case 0x6C: setIxl(ixh); return 9;
+    case 0x6F: setIxl(cpu.a); return 9;
+    case 0x7C: cpu.a = ixh; return 9;
+    case 0x7D: cpu.a = ixl; return 9;
+    case 0x84: add8(cpu, ixh); return 9;
+    case 0x85: add8(cpu, ixl); return 9;
+    case 0x8C: adc8(cpu, ixh); return 9;
+    case 0x8D: adc8(cpu, ixl); return 9;
+    case 0x94: sub8(cpu, ixh); return 9;
+    case 0x95: sub8(cpu, ixl); return 9;
+    case 0x9C: sbc8(cpu, ixh); return 9;
+    case 0x9D: sbc8(cpu, ixl); return 9;
+    case 0xA4: and8(cpu, ixh); return 9;
+    case 0xA5: and8(cpu, ixl); return 9;
+    case 0xAC: xor8(cpu, ixh); return 9;
+    case 0xAD: xor8(cpu, ixl); return 9;
+    case 0xB4: or8(cpu, ixh); return 9;
+    case 0xB5: or8(cpu, ixl); return 9;
+    case 0xBC: cp8(cpu, ixh); return 9;
+    case 0xBD: cp8(cpu, ixl); return 9;
+    default: return 9;  // 64 LD IXh,IXh and 6D LD IXl,IXl
+  }
 }
 
-template <class Bus>
-[[gnu::always_inline]] inline int executeIndexed(Z80Cpu& cpu, Bus& bus) {
+// No indexed form (this includes HALT, EI and the prefixes themselves): the prefix costs 4
+// and the next call runs this byte as an unprefixed opcode, as the chip does.
+[[gnu::noinline]] inline int noIndexedForm(Z80Cpu& cpu) {
+  cpu.pc -= 1;
+  bumpR(cpu, -1);
+  return 4;
+}
+
+template <int32_t Z80Cpu::*kIndex, class Bus>
+[[gnu::noinline]] int executeIndexed(Z80Cpu& cpu, Bus& bus) {
   bumpR(cpu, 1);
+  const int32_t ix = cpu.*kIndex;
+  cpu.indexRegister = ix;
+  const auto setIx = [&cpu](int32_t v) { setIndex<kIndex>(cpu, v); };
   const int32_t op = fetchByte(cpu, bus);
-  int32_t& ix = cpu.indexRegister;
   switch (op) {
-    case 0x09: ix = add16(cpu, ix, getBc(cpu)); return 15;
-    case 0x19: ix = add16(cpu, ix, cpu.de); return 15;
-    case 0x21: ix = fetchWord(cpu, bus); return 14;
-    case 0x22: writeWord(bus, fetchWord(cpu, bus), ix); return 20;
-    case 0x23: ix = (ix + 1) & 0xFFFF; return 10;
-    case 0x24: setIxh(cpu, inc8(cpu, getIxh(cpu))); return 9;
-    case 0x25: setIxh(cpu, dec8(cpu, getIxh(cpu))); return 9;
-    case 0x26: setIxh(cpu, fetchByte(cpu, bus)); return 11;
-    case 0x29: ix = add16(cpu, ix, ix); return 15;
-    case 0x2A: ix = readWord(bus, fetchWord(cpu, bus)); return 20;
-    case 0x2B: ix = (ix - 1) & 0xFFFF; return 10;
-    case 0x2C: setIxl(cpu, inc8(cpu, getIxl(cpu))); return 9;
-    case 0x2D: setIxl(cpu, dec8(cpu, getIxl(cpu))); return 9;
-    case 0x2E: setIxl(cpu, fetchByte(cpu, bus)); return 11;
+    case 0x09: setIx(add16(cpu, ix, getBc(cpu))); return 15;
+    case 0x19: setIx(add16(cpu, ix, cpu.de)); return 15;
+    case 0x21: setIx(fetchWord(cpu, bus)); return 14;
+    case 0x22: return storeWord<20>(bus, fetchWord(cpu, bus), ix);
+    case 0x23: setIx((ix + 1) & 0xFFFF); return 10;
+    case 0x29: setIx(add16(cpu, ix, ix)); return 15;
+    case 0x2A: setIx(readWord(bus, fetchWord(cpu, bus))); return 20;
+    case 0x2B: setIx((ix - 1) & 0xFFFF); return 10;
     case 0x34: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, inc8(cpu, bus.read(address)));
-      return 23;
+      return storeByte<23>(bus, address, inc8(cpu, bus.read(address)));
     }
     case 0x35: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, dec8(cpu, bus.read(address)));
-      return 23;
+      return storeByte<23>(bus, address, dec8(cpu, bus.read(address)));
     }
     case 0x36: {
       const int32_t address = indexedAddress(cpu, bus);
-      bus.write(address, fetchByte(cpu, bus));
-      return 19;
+      return storeByte<19>(bus, address, fetchByte(cpu, bus));
     }
-    case 0x39: ix = add16(cpu, ix, cpu.sp); return 15;
-    case 0x44: cpu.b = getIxh(cpu); return 9;
-    case 0x45: cpu.b = getIxl(cpu); return 9;
+    case 0x39: setIx(add16(cpu, ix, cpu.sp)); return 15;
     case 0x46: return xToR(cpu, bus, 0);
-    case 0x4C: cpu.c = getIxh(cpu); return 9;
-    case 0x4D: cpu.c = getIxl(cpu); return 9;
     case 0x4E: return xToR(cpu, bus, 1);
-    case 0x54: setD(cpu, getIxh(cpu)); return 9;
-    case 0x55: setD(cpu, getIxl(cpu)); return 9;
     case 0x56: return xToR(cpu, bus, 2);
-    case 0x5C: setE(cpu, getIxh(cpu)); return 9;
-    case 0x5D: setE(cpu, getIxl(cpu)); return 9;
     case 0x5E: return xToR(cpu, bus, 3);
-    case 0x60: setIxh(cpu, cpu.b); return 9;
-    case 0x61: setIxh(cpu, cpu.c); return 9;
-    case 0x62: setIxh(cpu, getD(cpu)); return 9;
-    case 0x63: setIxh(cpu, getE(cpu)); return 9;
-    case 0x64: return 9;  // LD IXh,IXh
-    case 0x65: setIxh(cpu, getIxl(cpu)); return 9;
     case 0x66: return xToR(cpu, bus, 4);  // H itself, not IXh
-    case 0x67: setIxh(cpu, cpu.a); return 9;
-    case 0x68: setIxl(cpu, cpu.b); return 9;
-    case 0x69: setIxl(cpu, cpu.c); return 9;
-    case 0x6A: setIxl(cpu, getD(cpu)); return 9;
-    case 0x6B: setIxl(cpu, getE(cpu)); return 9;
-    case 0x6C: setIxl(cpu, getIxh(cpu)); return 9;
-    case 0x6D: return 9;                  // LD IXl,IXl
     case 0x6E: return xToR(cpu, bus, 5);  // L itself, not IXl
-    case 0x6F: setIxl(cpu, cpu.a); return 9;
     case 0x70: return rToX(cpu, bus, cpu.b);
     case 0x71: return rToX(cpu, bus, cpu.c);
     case 0x72: return rToX(cpu, bus, getD(cpu));
@@ -656,49 +817,73 @@ template <class Bus>
     case 0x74: return rToX(cpu, bus, getH(cpu));
     case 0x75: return rToX(cpu, bus, getL(cpu));
     case 0x77: return rToX(cpu, bus, cpu.a);
-    case 0x7C: cpu.a = getIxh(cpu); return 9;
-    case 0x7D: cpu.a = getIxl(cpu); return 9;
     case 0x7E: return xToR(cpu, bus, 7);
-    case 0x84: add8(cpu, getIxh(cpu)); return 9;
-    case 0x85: add8(cpu, getIxl(cpu)); return 9;
     case 0x86: return aluX(cpu, bus, 0);
-    case 0x8C: adc8(cpu, getIxh(cpu)); return 9;
-    case 0x8D: adc8(cpu, getIxl(cpu)); return 9;
     case 0x8E: return aluX(cpu, bus, 1);
-    case 0x94: sub8(cpu, getIxh(cpu)); return 9;
-    case 0x95: sub8(cpu, getIxl(cpu)); return 9;
     case 0x96: return aluX(cpu, bus, 2);
-    case 0x9C: sbc8(cpu, getIxh(cpu)); return 9;
-    case 0x9D: sbc8(cpu, getIxl(cpu)); return 9;
     case 0x9E: return aluX(cpu, bus, 3);
-    case 0xA4: and8(cpu, getIxh(cpu)); return 9;
-    case 0xA5: and8(cpu, getIxl(cpu)); return 9;
     case 0xA6: return aluX(cpu, bus, 4);
-    case 0xAC: xor8(cpu, getIxh(cpu)); return 9;
-    case 0xAD: xor8(cpu, getIxl(cpu)); return 9;
     case 0xAE: return aluX(cpu, bus, 5);
-    case 0xB4: or8(cpu, getIxh(cpu)); return 9;
-    case 0xB5: or8(cpu, getIxl(cpu)); return 9;
     case 0xB6: return aluX(cpu, bus, 6);
-    case 0xBC: cp8(cpu, getIxh(cpu)); return 9;
-    case 0xBD: cp8(cpu, getIxl(cpu)); return 9;
     case 0xBE: return aluX(cpu, bus, 7);
     case 0xCB: {
       const int32_t address = indexedAddress(cpu, bus);
-      const int32_t cbOp = fetchByte(cpu, bus);
-      executeIndexedCb(cpu, bus, cbOp, address);
-      return (cbOp & 0xC0) == 0x40 ? 20 : 23;
+      return indexedCbTable<Bus>[fetchByte(cpu, bus)](cpu, bus, address);
     }
-    case 0xE1: ix = popWord(cpu, bus); return 14;
-    case 0xE3: return exSpIx(cpu, bus);
-    case 0xE5: pushWord(cpu, bus, ix); return 15;
+    case 0xE1: setIx(popWord(cpu, bus)); return 14;
+    case 0xE3: {
+      setIx(readWord(bus, cpu.sp));
+      return storeWord<23>(bus, cpu.sp, ix);
+    }
+    case 0xE5: cpu.sp = (cpu.sp - 2) & 0xFFFF; return storeWord<15>(bus, cpu.sp, ix);
     case 0xE9: cpu.pc = ix; return 8;
     case 0xF9: cpu.sp = ix; return 10;
-    // No indexed form (this includes HALT, EI and the prefixes themselves): the prefix
-    // costs 4 and the next call runs this byte as an unprefixed opcode, as the chip does.
-    default:
-      cpu.pc -= 1;
-      bumpR(cpu, -1);
-      return 4;
+    case 0x24:
+    case 0x25:
+    case 0x26:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+    case 0x44:
+    case 0x45:
+    case 0x4C:
+    case 0x4D:
+    case 0x54:
+    case 0x55:
+    case 0x5C:
+    case 0x5D:
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0x64:
+    case 0x65:
+    case 0x67:
+    case 0x68:
+    case 0x69:
+    case 0x6A:
+    case 0x6B:
+    case 0x6C:
+    case 0x6D:
+    case 0x6F:
+    case 0x7C:
+    case 0x7D:
+    case 0x84:
+    case 0x85:
+    case 0x8C:
+    case 0x8D:
+    case 0x94:
+    case 0x95:
+    case 0x9C:
+    case 0x9D:
+    case 0xA4:
+    case 0xA5:
+    case 0xAC:
+    case 0xAD:
+    case 0xB4:
+    case 0xB5:
+    case 0xBC:
+    case 0xBD: return executeIndexHalves<kIndex>(cpu, bus, op);
+    default: return noIndexedForm(cpu);
   }
 }

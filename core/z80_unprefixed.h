@@ -71,10 +71,12 @@ Z80_INLINE int retCc(Z80Cpu& cpu, Bus& bus, bool taken) {
   return 11;
 }
 
+// The jump is made first, so that the push ends the handler (the bus sees no register).
 template <class Bus>
 [[gnu::noinline]] int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
-  pushWord(cpu, bus, cpu.pc);
+  const int32_t returnAddress = cpu.pc;
   cpu.pc = p;
+  pushWord(cpu, bus, returnAddress);
   return 11;
 }
 
@@ -84,12 +86,6 @@ template <class Bus>
   cpu.hl = readWord(bus, cpu.sp);
   writeWord(bus, cpu.sp, t);
   return 19;
-}
-
-template <int cost, class Bus>
-[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
-  bus.write(address, value);
-  return cost;
 }
 
 template <class Bus>
@@ -102,12 +98,6 @@ template <class Bus>
 [[gnu::noinline]] int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
   pushWord(cpu, bus, value);
   return 11;
-}
-
-template <class Bus>
-[[gnu::noinline]] int ldAtNnHl(Z80Cpu& cpu, Bus& bus) {
-  writeWord(bus, fetchWord(cpu, bus), cpu.hl);
-  return 16;
 }
 
 template <class Bus>
@@ -167,28 +157,12 @@ Z80_INLINE int xorA(Z80Cpu& cpu) {
   return 4;
 }
 
-// The prefixed decoders stay out of line and are reached by tail calls, so the common
-// unprefixed path keeps a small frame.
-template <class Bus>
-[[gnu::noinline]] int executeDd(Z80Cpu& cpu, Bus& bus) {
-  cpu.indexRegister = cpu.ix;
-  const int t = executeIndexed(cpu, bus);
-  cpu.ix = cpu.indexRegister;
-  return t;
-}
-
-template <class Bus>
-[[gnu::noinline]] int executeFd(Z80Cpu& cpu, Bus& bus) {
-  cpu.indexRegister = cpu.iy;
-  const int t = executeIndexed(cpu, bus);
-  cpu.iy = cpu.indexRegister;
-  return t;
-}
-
 // Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
-// Inlined into executeInstruction, and into a caller's own loop of instructions.
+// Inlined into executeInstruction, and into a caller's own loop of instructions, which
+// passes the cycles a repeating block instruction may run its passes for (`room`, see
+// repeatBlock) without storing them anywhere first.
 template <class Bus>
-Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus, int32_t room) {
   const int32_t op = fetchByte(cpu, bus);
   switch (op) {
     case 0x00: return 4;
@@ -225,7 +199,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0x1F: rra(cpu); return 4;
     case 0x20: return jrCcE(cpu, bus, cpu.flagZ == 0);
     case 0x21: cpu.hl = fetchWord(cpu, bus); return 10;
-    case 0x22: return ldAtNnHl(cpu, bus);
+    case 0x22: return storeWord<16>(bus, fetchWord(cpu, bus), cpu.hl);
     case 0x23: cpu.hl = (cpu.hl + 1) & 0xFFFF; return 6;
     case 0x24: setH(cpu, inc8(cpu, getH(cpu))); return 4;
     case 0x25: setH(cpu, dec8(cpu, getH(cpu))); return 4;
@@ -412,7 +386,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xDA: return jpCcNn(cpu, bus, cpu.flagC != 0);
     case 0xDB: return inAN(cpu, bus);
     case 0xDC: return callCcNn(cpu, bus, cpu.flagC != 0);
-    case 0xDD: return executeDd(cpu, bus);
+    case 0xDD: return executeIndexed<&Z80Cpu::ix>(cpu, bus);
     case 0xDE: sbc8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xDF: return rstP(cpu, bus, 0x18);
     case 0xE0: return retCc(cpu, bus, cpu.flagPV == 0);
@@ -428,7 +402,7 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xEA: return jpCcNn(cpu, bus, cpu.flagPV != 0);
     case 0xEB: std::swap(cpu.de, cpu.hl); return 4;
     case 0xEC: return callCcNn(cpu, bus, cpu.flagPV != 0);
-    case 0xED: return executeEd(cpu, bus);
+    case 0xED: return executeEd(cpu, bus, room);
     case 0xEE: xor8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xEF: return rstP(cpu, bus, 0x28);
     case 0xF0: return retCc(cpu, bus, cpu.flagS == 0);
@@ -442,9 +416,12 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
     case 0xF8: return retCc(cpu, bus, cpu.flagS != 0);
     case 0xF9: cpu.sp = cpu.hl; return 6;
     case 0xFA: return jpCcNn(cpu, bus, cpu.flagS != 0);
-    case 0xFB: cpu.iff1 = cpu.iff2 = kTrue; return 4;
+    case 0xFB:
+      cpu.iff1 = cpu.iff2 = kTrue;
+      bus.interruptsEnabled();
+      return 4;
     case 0xFC: return callCcNn(cpu, bus, cpu.flagS != 0);
-    case 0xFD: return executeFd(cpu, bus);
+    case 0xFD: return executeIndexed<&Z80Cpu::iy>(cpu, bus);
     case 0xFE: cp8(cpu, fetchByte(cpu, bus)); return 7;
     case 0xFF: return rstP(cpu, bus, 0x38);
   }
@@ -453,5 +430,5 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus) {
 
 template <class Bus>
 int executeInstruction(Z80Cpu& cpu, Bus& bus) {
-  return dispatchInstruction(cpu, bus);
+  return dispatchInstruction(cpu, bus, bus.roomForRepeats());
 }

@@ -32,6 +32,10 @@ struct FlatBus {
     memory[address & 0xFFFF] = static_cast<uint8_t>(value);
     if (logging) logAccess(memoryWrites, address, value);
   }
+  void writeWord(int32_t address, int32_t value) {
+    write(address, value & 0xFF);
+    write((address + 1) & 0xFFFF, (value >> 8) & 0xFF);
+  }
   int32_t in(int32_t port) {
     if (logging) logAccess(portReads, port);
     return portInput[port & 0xFF];
@@ -39,8 +43,16 @@ struct FlatBus {
   void out(int32_t port, int32_t value) {
     if (logging) logAccess(portWrites, port, value);
   }
+  bool outLeavesLine(int32_t) const { return true; }
+  void outBytes(int32_t port, int32_t& address, int32_t step, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+      out(port, read(address));
+      address = (address + step) & 0xFFFF;
+    }
+  }
   bool irqRaised() const { return irqLine; }
   void halted() {}
+  void interruptsEnabled() {}
   int32_t roomForRepeats() const { return repeatRoom; }
 
   // Kept out of line so the accessors stay small enough to inline into the interpreter.

@@ -114,6 +114,36 @@ TEST(FrameLoop, EiTakesAPendingRequestBeforeTheNextInstruction) {
   EXPECT_EQ(readMemory(harness.machine->memory, harness.machine->cpu.sp), 0x03);
 }
 
+TEST(FrameLoop, ARaisedLineWaitsThroughPortAccessesForTheInstructionThatLetsItIn) {
+  // Interrupts disabled, the line raised: the V counter read and the data port write
+  // run on, and the request is taken right after the EI or RETN that enables it.
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> program;
+    int32_t returnAddress;
+  };
+  const std::vector<Case> cases = {
+      {"EI",
+       {0xED, 0x56, 0xDB, 0x7E, 0xD3, 0xBE, 0xFB, 0x3C, 0x18, 0xFE},  // IM 1; IN; OUT; EI
+       0x07},
+      {"RETN",
+       {0xED, 0x56, 0xDB, 0x7E, 0xD3, 0xBE, 0x21, 0x0D, 0x00,  // IM 1; IN; OUT; LD HL,0Dh
+        0xE5, 0xED, 0x45, 0x00, 0x3C, 0x18, 0xFE},             // PUSH HL; RETN
+       0x0D},
+  };
+  for (const Case& c : cases) {
+    LoopHarness harness(c.program);
+    harness.place(0x38, {0x18, 0xFE});
+    Machine& m = *harness.machine;
+    m.cpu.iff2 = kTrue;  // what RETN restores
+    m.irqLine = -1;
+    harness.runFrames(1);
+    EXPECT_EQ(m.cpu.a, 0) << c.name;  // INC A never ran
+    EXPECT_EQ(readMemory(m.memory, m.cpu.sp), c.returnAddress) << c.name;
+    EXPECT_EQ(m.vdp.address, 1) << c.name;  // the OUT did run
+  }
+}
+
 TEST(FrameLoop, ARegisterWriteThatRaisesTheLineIsTakenBeforeTheNextInstruction) {
   // EI with nothing pending, then register 1 written with the frame interrupt enabled
   // while one is pending: the line rises in the middle of the line period.

@@ -1,0 +1,79 @@
+// The console's bus sends a repeating OUT's bytes in one go where the port cannot move the
+// interrupt line; the VDP must then end up exactly as after one pass per call.
+#include "core/console_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/z80_unprefixed.h"
+
+namespace {
+
+struct OutCase {
+  const char* name;
+  int32_t op;  // B3 OTIR, BB OTDR
+  int32_t hl, bc;
+  int32_t code;                // the VDP's code register: 1 video RAM, 3 colour RAM
+  std::vector<uint8_t> bytes;  // at C000h on; the rest of the page counts up
+};
+
+// Runs for at least `cycles` T-states; with inPlace the instruction gets the rest of
+// those cycles as room, else each pass is a call of its own.
+std::unique_ptr<Machine> runFor(const OutCase& c, int32_t cycles, bool inPlace) {
+  std::unique_ptr<Machine> m = createMachine();
+  resetVdp(*m);
+  m->vdp.code = c.code;
+  m->vdp.address = 0x3FF0;  // wraps within the first pass of most cases
+  m->vdp.frameInterruptPending = -1;
+  for (int32_t k = 0; k < 0x100; ++k) m->memory.systemRam[k] = static_cast<uint8_t>(k * 5 + 1);
+  for (size_t k = 0; k < c.bytes.size(); ++k) m->memory.systemRam[k] = c.bytes[k];
+  m->memory.slotView[0x100] = 0xED;
+  m->memory.slotView[0x101] = static_cast<uint8_t>(c.op);
+  Z80Cpu& cpu = m->cpu;
+  cpu.pc = 0x100;
+  cpu.hl = c.hl;
+  setBc(cpu, c.bc);
+  cpu.iff1 = cpu.iff2 = kTrue;
+  ConsoleBus bus{*m, 0};
+  int32_t total = 0;
+  while (total < cycles) {
+    bus.cycleBudget = inPlace ? total - cycles : 0;
+    total += executeInstruction(cpu, bus);
+    // A raised line would be taken here; these runs only watch where the passes stop.
+    if (m->irqLine && cpu.pc == 0x100) break;
+  }
+  return m;
+}
+
+const OutCase kCases[] = {
+    {"otir_vram", 0xB3, 0xC000, 0x40BE, 1, {}},
+    {"otdr_vram_256", 0xBB, 0xC0FF, 0x00BE, 1, {}},
+    {"otir_cram", 0xB3, 0xC000, 0x20BE, 3, {}},
+    {"otir_psg", 0xB3, 0xC000, 0x107F, 1, {}},
+    // Register pairs to the control port: the third pair enables the pending frame
+    // interrupt, so the passes stop right after its second byte.
+    {"otir_control", 0xB3, 0xC000, 0x0ABF, 1, {0x00, 0x87, 0x00, 0x80, 0x20, 0x81, 0x05, 0x87}},
+};
+
+TEST(ConsoleBus, RepeatingOutInPlaceEndsAsOnePassPerCall) {
+  for (const OutCase& c : kCases) {
+    for (const int32_t cycles : {1, 50, 400, 6000}) {
+      SCOPED_TRACE(testing::Message() << c.name << " for " << cycles << " cycles");
+      const auto want = runFor(c, cycles, false);
+      const auto got = runFor(c, cycles, true);
+      EXPECT_EQ(std::memcmp(&got->cpu, &want->cpu, sizeof got->cpu), 0);
+      EXPECT_TRUE(got->vdp.vram == want->vdp.vram);
+      EXPECT_TRUE(got->vdp.cram == want->vdp.cram);
+      EXPECT_TRUE(got->vdp.registers == want->vdp.registers);
+      EXPECT_EQ(got->vdp.address, want->vdp.address);
+      EXPECT_EQ(got->vdp.expectFirstByte, want->vdp.expectFirstByte);
+      EXPECT_EQ(got->irqLine, want->irqLine);
+      EXPECT_TRUE(got->psg.psgRegisters == want->psg.psgRegisters);
+    }
+  }
+}
+
+}  // namespace
