@@ -154,25 +154,27 @@ uint64_t tileIndices(const uint8_t* vram, uint32_t low, uint32_t high, int32_t f
 // After tiles were decoded: the row's distinct pattern rows with their bytes. Rows tend to
 // repeat a few tiles, so checking each distinct pattern row once makes the check on each
 // line short.
-void finishDecode(BackgroundRowCache& row, const uint8_t* vram) {
-  // Addresses seen so far by a small hash of their tile number: a clash only lists an
-  // address twice, which costs a second read in the check but is as exact.
-  std::array<uint16_t, 64> seen;
-  std::array<uint8_t, 64> seenSlot;
-  seen.fill(0xFFFF);  // pattern addresses are below 0x4000
+void finishDecode(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram) {
+  // Which pattern rows this pass has listed, by a stamp per pattern row: the table needs no
+  // clearing, only a new stamp.
+  if (++lines.decodeStamp == 0) {  // wrapped: old stamps could match again
+    lines.distinctSeen.fill({});
+    lines.decodeStamp = 1;
+  }
+  const uint32_t stamp = lines.decodeStamp;
   int32_t count = 0;
   row.slotTiles.fill(0);
   for (int32_t j = 0; j < 32; ++j) {
     const uint16_t address = row.patternAddresses[j];
-    const uint32_t hash = ((address >> 5) ^ (address >> 11)) & 63;
-    if (seen[hash] != address) {
-      seen[hash] = address;
-      seenSlot[hash] = static_cast<uint8_t>(count);
+    DistinctPatternRow& seen = lines.distinctSeen[address >> 2];
+    if (seen.stamp != stamp) {
+      seen.stamp = stamp;
+      seen.slot = static_cast<uint8_t>(count);
       row.distinctAddresses[count] = address;
       row.distinctBytes[count] = load32(vram + address);
       ++count;
     }
-    row.slotTiles[seenSlot[hash]] |= 1u << j;
+    row.slotTiles[seen.slot] |= 1u << j;
   }
   // The check reads two at a time: an odd count repeats the first.
   row.distinctCount = (count + 1) & ~1;
@@ -269,7 +271,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
     for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, fineY);
-    finishDecode(row, vram);
+    finishDecode(lines, row, vram);
     return row;
   }
   BackgroundRowCache& row = rows[way];
@@ -283,7 +285,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
       for (int32_t slot = 0; slot < row.distinctCount; ++slot)
         row.distinctBytes[slot] = load32(vram + row.distinctAddresses[slot]);
     } else {
-      finishDecode(row, vram);
+      finishDecode(lines, row, vram);
     }
   }
   return row;

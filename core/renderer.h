@@ -43,6 +43,13 @@ struct DecodedPatternRow {
 };
 
 constexpr int32_t kPatternRows = 4096;  // 16 KiB of video memory, four bytes per row
+
+// Whether a pattern row was already listed while a row's distinct pattern rows are found:
+// listed when its stamp is the current one, in that slot.
+struct DistinctPatternRow {
+  uint32_t stamp = 0;
+  uint8_t slot = 0;
+};
 // Colour indices of a line: cram 0-31, the switched-off layer's colour, then sprite colours
 // 1-15 again (cram 17-31) as 34-48, so that a cell tells whether a sprite took it.
 constexpr int32_t kLineColours = 49;
@@ -72,6 +79,8 @@ struct RendererLines {
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
   std::array<DecodedPatternRow, kPatternRows> patternRows{};     // by tile * 8 + row
+  uint32_t decodeStamp = 0;
+  std::array<DistinctPatternRow, kPatternRows> distinctSeen{};
   SpriteLines sprites;
 };
 
