@@ -462,6 +462,19 @@ Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t
   int32_t bc = getBc(cpu);
   const bool interruptible = cpu.iff1 && bus.irqRaised();
   const int32_t start = cpu.pc - 2;
+  // The passes stop at the last, or at the first whose cycles reach the room; where the
+  // bus can move them all at once, the instruction is known not to change under them.
+  const int32_t left = bc == 0 ? 0x10000 : bc;
+  const int32_t fit = interruptible || room <= 21 ? 1 : (room - 1) / 21 + 1;
+  const int32_t passes = std::min(left, fit);
+  if (passes > 1 && bus.moveBytes(hl, de, step, passes, start)) {
+    bc = (bc - passes) & 0xFFFF;
+    endLdPass(cpu, hl, de, bc, bus.read((de - step) & 0xFFFF));
+    bumpR(cpu, passes - 1);
+    if (passes == left) return 21 * (passes - 1) + 16;
+    cpu.pc = start;
+    return 21 * passes;
+  }
   int32_t spent = 0;
   for (;;) {
     const int32_t n = moveByte(bus, hl, de, bc, step);
