@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/io_bus.h"
 #include "core/machine.h"
@@ -69,10 +71,22 @@ struct ConsoleBus {
       if (const uint8_t* from = sourceRun(address, step, count, mask)) {
         uint8_t* vram = vdp.vram.data();
         int32_t at = address;
-        for (int32_t k = 0; k < count; ++k) {
-          vram[to] = from[at & mask];
-          to = (to + 1) & 0x3FFF;
-          at += step;
+        if (step > 0) {
+          // Runs that neither video RAM's end nor work RAM's mirror boundary breaks.
+          for (int32_t left = count; left > 0;) {
+            const int32_t first = at & mask;
+            const int32_t n = std::min({left, 0x4000 - to, mask + 1 - first});
+            std::memcpy(vram + to, from + first, static_cast<size_t>(n));
+            to = (to + n) & 0x3FFF;
+            at += n;
+            left -= n;
+          }
+        } else {
+          for (int32_t k = 0; k < count; ++k) {
+            vram[to] = from[at & mask];
+            to = (to + 1) & 0x3FFF;
+            at += step;
+          }
         }
         address = at & 0xFFFF;
       } else {
