@@ -118,7 +118,20 @@ struct ConsoleBus {
     uint8_t* ram = machine.memory.systemRam.data();
     int32_t source = hl;
     int32_t target = de;
-    for (int32_t k = 0; k < count; ++k) {
+    int32_t left = count;
+    // Forward runs that no mirror boundary breaks and that never read a byte the run
+    // itself wrote go in one copy; anything else byte by byte.
+    while (step > 0 && left > 0) {
+      const uint8_t* in = from + (source & mask);
+      uint8_t* out = ram + (target & 0x1FFF);
+      const int32_t n = std::min({left, 0x2000 - (target & 0x1FFF), mask + 1 - (source & mask)});
+      if (mask == 0x1FFF && in < out && in + n > out) break;
+      std::memmove(out, in, static_cast<size_t>(n));
+      source += n;
+      target += n;
+      left -= n;
+    }
+    for (; left > 0; --left) {
       ram[target & 0x1FFF] = from[source & mask];
       source += step;
       target += step;
