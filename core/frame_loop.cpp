@@ -78,11 +78,15 @@ int32_t acceptInterrupt(Machine& machine) {
 
 // Runs instructions while the budget stays below bus.runLimit; returns the budget. The
 // instructions are dispatched in this loop itself rather than called one by one, and the
-// loop is part of the frame loop, so a line's run costs no call of its own.
-[[gnu::always_inline]] inline int32_t runInstructions(Z80Cpu& cpu, ConsoleBus& bus,
+// loop is part of the frame loop, so a line's run costs no call of its own. The opcode is
+// fetched through the machine rather than the bus: the bus is handed to out-of-line
+// handlers, so its pointer would be read back from memory before every instruction.
+[[gnu::always_inline]] inline int32_t runInstructions(Machine& machine, ConsoleBus& bus,
                                                       int32_t cycleBudget) {
+  Z80Cpu& cpu = machine.cpu;
   do {
-    cycleBudget += dispatchInstruction(cpu, bus, -cycleBudget);
+    const int32_t op = readMemory(machine.memory, cpu.pc++);
+    cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op);
   } while (cycleBudget < bus.runLimit);
   return cycleBudget;
 }
@@ -136,7 +140,7 @@ template <bool kPauseWithinFrame>
     // before the next instruction. (The bus also lets a repeating block instruction run
     // its passes up to the line's end.)
     bus.runLimit = 0;
-    cycleBudget = runInstructions(cpu, bus, cycleBudget);
+    cycleBudget = runInstructions(machine, bus, cycleBudget);
   }
 }
 

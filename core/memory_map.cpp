@@ -5,13 +5,47 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MORVELL_WIDE_COPY 1
+#endif
 
 namespace {
+
+#if defined(MORVELL_WIDE_COPY)
+// The same copy in 32-byte moves, for processors that have them: a bank switch then
+// takes half the instructions.
+[[gnu::target("avx")]] void copyBlockWide(uint8_t* to, const uint8_t* from, int32_t length) {
+  int32_t done = 0;
+  for (; done + 128 <= length; done += 128) {
+    const auto* in = reinterpret_cast<const __m256i*>(from + done);
+    auto* out = reinterpret_cast<__m256i*>(to + done);
+    const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
+    const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+    _mm256_storeu_si256(out, a);
+    _mm256_storeu_si256(out + 1, b);
+    _mm256_storeu_si256(out + 2, c);
+    _mm256_storeu_si256(out + 3, d);
+  }
+  if (done < length) std::memcpy(to + done, from + done, static_cast<size_t>(length - done));
+}
+
+const bool kWideCopy = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
 
 // Bank-sized copies in 16-byte moves. The C library moves blocks this large with a string
 // instruction, which the instruction counts we measure by weigh per byte step; the moves
 // below take about the same time and count far less.
 void copyBlock(uint8_t* to, const uint8_t* from, int32_t length) {
+#if defined(MORVELL_WIDE_COPY)
+  if (kWideCopy) {
+    copyBlockWide(to, from, length);
+    return;
+  }
+#endif
   int32_t done = 0;
 #if defined(__SSE2__)
   for (; done + 64 <= length; done += 64) {

@@ -462,6 +462,19 @@ Z80_INLINE int repeatLd(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room, int32_t
   int32_t bc = getBc(cpu);
   const bool interruptible = cpu.iff1 && bus.irqRaised();
   const int32_t start = cpu.pc - 2;
+  // The passes stop at the last, or at the first whose cycles reach the room; where the
+  // bus can move them all at once, the instruction is known not to change under them.
+  const int32_t left = bc == 0 ? 0x10000 : bc;
+  const int32_t fit = interruptible || room <= 21 ? 1 : (room - 1) / 21 + 1;
+  const int32_t passes = std::min(left, fit);
+  if (passes > 1 && bus.moveBytes(hl, de, step, passes, start)) {
+    bc = (bc - passes) & 0xFFFF;
+    endLdPass(cpu, hl, de, bc, bus.read((de - step) & 0xFFFF));
+    bumpR(cpu, passes - 1);
+    if (passes == left) return 21 * (passes - 1) + 16;
+    cpu.pc = start;
+    return 21 * passes;
+  }
   int32_t spent = 0;
   for (;;) {
     const int32_t n = moveByte(bus, hl, de, bc, step);
@@ -512,13 +525,47 @@ Z80_INLINE int repeatOut(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
   return 21 * passes;
 }
 
+// CPIR and CPDR, run as repeatBlock would run them: a pass only reads memory, so HL and BC
+// stay in registers and the flags, which every pass sets in full, come from the last
+// pass alone; whether the caller could take an interrupt is known before the first.
+template <class Bus>
+Z80_INLINE int repeatCp(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t step) {
+  int32_t hl = cpu.hl;
+  int32_t bc = getBc(cpu);
+  const bool interruptible = cpu.iff1 && bus.irqRaised();
+  int32_t spent = 0;
+  int32_t n = 0;
+  bool last = false;
+  for (;;) {
+    n = bus.read(hl);
+    hl = (hl + step) & 0xFFFF;
+    bc = (bc - 1) & 0xFFFF;
+    if (bc == 0 || n == cpu.a) {
+      last = true;
+      break;
+    }
+    spent += 21;
+    if (spent >= room || interruptible) break;
+    bumpR(cpu, 1);
+  }
+  const int32_t carry = cpu.flagC;
+  cp8(cpu, n);
+  cpu.hl = hl;
+  setBc(cpu, bc);
+  cpu.flagC = carry;
+  cpu.flagPV = -static_cast<int32_t>(bc != 0);
+  if (last) return spent + 16;
+  cpu.pc -= 2;
+  return spent;
+}
+
 // LDIR, CPIR, INIR, OTIR and their D forms (ED B0-B3, B8-BB), pc past the opcode.
 template <class Bus>
 [[gnu::noinline]] int repeatingBlock(Z80Cpu& cpu, Bus& bus, int32_t op, int32_t room) {
   const int32_t step = (op & 0x08) ? -1 : 1;
   switch (op & 3) {
     case 0: return repeatLd(cpu, bus, op, room, step);
-    case 1: return repeatBlock<false>(cpu, bus, op, room, [&] { return cpPass(cpu, bus, step); });
+    case 1: return repeatCp(cpu, bus, room, step);
     case 2:
       return repeatBlock<true>(cpu, bus, op, room, [&] { return inPass(cpu, bus, step, true); });
     default: return repeatOut(cpu, bus, room, step);

@@ -157,13 +157,13 @@ Z80_INLINE int xorA(Z80Cpu& cpu) {
   return 4;
 }
 
-// Runs one instruction at pc and returns its T-states (prefix included for CB, ED, DD, FD).
-// Inlined into executeInstruction, and into a caller's own loop of instructions, which
-// passes the cycles a repeating block instruction may run its passes for (`room`, see
-// repeatBlock) without storing them anywhere first.
+// Runs the instruction whose opcode `op` was just fetched (pc past it) and returns its
+// T-states (prefix included for CB, ED, DD, FD). Inlined into dispatchInstruction, and into
+// a caller's own loop of instructions that fetches opcodes itself, which passes the cycles
+// a repeating block instruction may run its passes for (`room`, see repeatBlock) without
+// storing them anywhere first.
 template <class Bus>
-Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus, int32_t room) {
-  const int32_t op = fetchByte(cpu, bus);
+Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op) {
   switch (op) {
     case 0x00: return 4;
     case 0x01: setBc(cpu, fetchWord(cpu, bus)); return 10;
@@ -426,6 +426,13 @@ Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus, int32_t room) {
     case 0xFF: return rstP(cpu, bus, 0x38);
   }
   __builtin_unreachable();  // the bus returns bytes, and every byte has a case
+}
+
+// Runs one instruction at pc.
+template <class Bus>
+Z80_INLINE int dispatchInstruction(Z80Cpu& cpu, Bus& bus, int32_t room) {
+  const int32_t op = fetchByte(cpu, bus);
+  return dispatchOpcode(cpu, bus, room, op);
 }
 
 template <class Bus>

@@ -50,6 +50,8 @@ struct FlatBus {
       address = (address + step) & 0xFFFF;
     }
   }
+  // Block moves always go pass by pass here, so every write is logged.
+  bool moveBytes(int32_t&, int32_t&, int32_t, int32_t, int32_t) { return false; }
   bool irqRaised() const { return irqLine; }
   void halted() {}
   void interruptsEnabled() {}
