@@ -123,10 +123,15 @@ void refreshColours(Machine& machine) {
   }
 }
 
-// Colour indices of the tile of a name-table entry (low, high) at row fineY of the tile:
-// pixel n in byte n, mirrored for a tile flipped left to right.
-uint64_t tileIndices(const uint8_t* vram, uint32_t low, uint32_t high, int32_t fineY) {
-  const uint64_t indices = expandRow(vram + 4 * ((low << 3) + kRowOffsets[fineY][high]));
+// Address of the pattern row a name-table entry (low, high) shows at row fineY of its tile.
+uint32_t patternAddress(uint32_t low, uint32_t high, int32_t fineY) {
+  return 4 * ((low << 3) + kRowOffsets[fineY][high]);
+}
+
+// Colour indices of the pattern row at `planes` as an entry with high byte `high` shows
+// it: pixel n in byte n, mirrored for a tile flipped left to right.
+uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
+  const uint64_t indices = expandRow(planes);
   return (high & 2) ? __builtin_bswap64(indices) : indices;
 }
 
@@ -138,10 +143,9 @@ uint64_t tileIndices(const uint8_t* vram, uint32_t low, uint32_t high, int32_t f
   const uint32_t high = names[2 * j + 1];
   row.names[2 * j] = static_cast<uint8_t>(low);
   row.names[2 * j + 1] = static_cast<uint8_t>(high);
-  const uint32_t address = 4 * ((low << 3) + kRowOffsets[fineY][high]);
+  const uint32_t address = patternAddress(low, high, fineY);
   row.patternAddresses[j] = static_cast<uint16_t>(address);
-  uint64_t indices = expandRow(vram + address);
-  if (high & 2) indices = __builtin_bswap64(indices);  // mirrored
+  const uint64_t indices = tileIndices(vram + address, high);
   const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) : 0;
   const uint64_t cells = indices | kPaletteBits[(high >> 3) & 1];
   // The row is kept twice over, so that a scrolled line copies it in one piece.
@@ -308,7 +312,9 @@ void drawSolidTiles(const uint8_t* vram, const uint8_t* names, int32_t startColu
     const int32_t column = ((startColumn + k) & 31) * 2;
     const uint32_t high = names[column + 1];
     store64(priority + 8 * k,
-            (high & 0x10) ? opaqueFlags(tileIndices(vram, names[column], high, fineY)) : 0);
+            (high & 0x10)
+                ? opaqueFlags(tileIndices(vram + patternAddress(names[column], high, fineY), high))
+                : 0);
   }
 }
 
