@@ -7,8 +7,8 @@
 #include "core/machine.h"
 #include "core/sprite_scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 // A line is drawn in two steps: background and sprites as colour indices into
@@ -83,7 +83,8 @@ uint64_t expandRow(const uint8_t* planes) {
 // Colour indices of pattern row `row` (tile * 8 + row within the tile), decoded again only
 // when its bytes differ from those it was decoded from. Checking the bytes themselves keeps
 // it right however video memory was written.
-uint64_t decodedRow(RendererLines& lines, const uint8_t* vram, uint32_t row) {
+[[gnu::always_inline]] inline uint64_t decodedRow(RendererLines& lines, const uint8_t* vram,
+                                                  uint32_t row) {
   DecodedPatternRow& entry = lines.patternRows[row];
   const uint8_t* planes = vram + 4 * row;
   const uint32_t bytes = load32(planes);
@@ -136,16 +137,19 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
 }
 
 // Decodes tile j of a row at row fineY of its tiles from its name-table entry, remembering
-// every byte read.
-[[gnu::always_inline]] inline void decodeTile(BackgroundRowCache& row, const uint8_t* vram,
-                                              const uint8_t* names, int32_t j, int32_t fineY) {
+// every byte read. The pattern row's indices come from the kept pattern rows: tiles repeat.
+[[gnu::always_inline]] inline void decodeTile(RendererLines& lines, BackgroundRowCache& row,
+                                              const uint8_t* vram, const uint8_t* names, int32_t j,
+                                              int32_t fineY) {
   const uint32_t low = names[2 * j];
   const uint32_t high = names[2 * j + 1];
   row.names[2 * j] = static_cast<uint8_t>(low);
   row.names[2 * j + 1] = static_cast<uint8_t>(high);
   const uint32_t address = patternAddress(low, high, fineY);
-  row.patternAddresses[j] = static_cast<uint16_t>(address);
-  const uint64_t indices = tileIndices(vram + address, high);
+  row.patternAddresses[j] = address;
+  row.patternBytes[j] = load32(vram + address);
+  uint64_t indices = decodedRow(lines, vram, address >> 2);
+  if (high & 2) indices = __builtin_bswap64(indices);  // flipped left to right
   const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) : 0;
   const uint64_t cells = indices | kPaletteBits[(high >> 3) & 1];
   // The row is kept twice over, so that a scrolled line copies it in one piece.
@@ -155,51 +159,40 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
   store64(row.cells.data() + 256 + 8 * j, cells);
 }
 
-// After tiles were decoded: the row's distinct pattern rows with their bytes. Rows tend to
-// repeat a few tiles, so checking each distinct pattern row once makes the check on each
-// line short.
-void finishDecode(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram) {
-  // Which pattern rows this pass has listed, by a stamp per pattern row: the table needs no
-  // clearing, only a new stamp.
-  if (++lines.decodeStamp == 0) {  // wrapped: old stamps could match again
-    lines.distinctSeen.fill({});
-    lines.decodeStamp = 1;
+#if defined(__x86_64__)
+// Bit j where the four bytes at addresses[j] differ from bytes[j], eight tiles per gather.
+[[gnu::target("avx2")]] uint32_t changedPatternRowsByGathers(const uint32_t* addresses,
+                                                             const uint32_t* bytes,
+                                                             const uint8_t* vram) {
+  uint32_t same = 0;
+  for (int32_t block = 0; block < 4; ++block) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(addresses + 8 * block));
+    const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 8 * block));
+    const __m256i now = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
+    const __m256i equal = _mm256_cmpeq_epi32(now, was);
+    same |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) << (8 * block);
   }
-  const uint32_t stamp = lines.decodeStamp;
-  int32_t count = 0;
-  row.slotTiles.fill(0);
-  for (int32_t j = 0; j < 32; ++j) {
-    const uint16_t address = row.patternAddresses[j];
-    DistinctPatternRow& seen = lines.distinctSeen[address >> 2];
-    if (seen.stamp != stamp) {
-      seen.stamp = stamp;
-      seen.slot = static_cast<uint8_t>(count);
-      row.distinctAddresses[count] = address;
-      row.distinctBytes[count] = load32(vram + address);
-      ++count;
-    }
-    row.slotTiles[seen.slot] |= 1u << j;
-  }
-  // The check reads two at a time: an odd count repeats the first.
-  row.distinctCount = (count + 1) & ~1;
-  for (int32_t slot = count; slot < row.distinctCount; ++slot) {
-    row.distinctAddresses[slot] = row.distinctAddresses[0];
-    row.distinctBytes[slot] = row.distinctBytes[0];
-    row.slotTiles[slot] = row.slotTiles[0];
-  }
+  return ~same;
+}
+#endif
+
+// Tiles (bit j for tile j) whose pattern bytes differ from those the row was decoded from.
+uint32_t changedPatternRows(const BackgroundRowCache& row, const uint8_t* vram, bool gathers) {
+#if defined(__x86_64__)
+  if (gathers)
+    return changedPatternRowsByGathers(row.patternAddresses.data(), row.patternBytes.data(), vram);
+#else
+  (void)gathers;
+#endif
+  uint32_t tiles = 0;
+  for (int32_t j = 0; j < 32; ++j)
+    if (load32(vram + row.patternAddresses[j]) != row.patternBytes[j]) tiles |= 1u << j;
+  return tiles;
 }
 
-// Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
-// row was decoded from; namesHold tells whether every name-table entry is as it was.
-uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
-                      bool& namesHold) {
-  // Tiles whose pattern row changed, through the distinct pattern rows.
-  uint32_t tiles = 0;
-  const uint16_t* addresses = row.distinctAddresses.data();
-  const uint32_t* bytes = row.distinctBytes.data();
-  for (int32_t slot = 0; slot < row.distinctCount; ++slot)
-    if (load32(vram + addresses[slot]) != bytes[slot]) tiles |= row.slotTiles[slot];
-      // Tiles whose entry changed: bit j where byte 2j or 2j + 1 differs.
+// Tiles (bit j for tile j) whose name-table entry differs from the one the row was decoded
+// from.
+uint32_t changedNames(const BackgroundRowCache& row, const uint8_t* names) {
 #if defined(__SSE2__)
   uint64_t same = 0;
   for (int32_t block = 0; block < 4; ++block) {
@@ -209,23 +202,21 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
     const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(load(names), load(row.names.data())));
     same |= uint64_t{static_cast<uint16_t>(equal)} << (16 * block);
   }
-  namesHold = same == ~uint64_t{0};
-  if (namesHold) return tiles;
+  if (same == ~uint64_t{0}) return 0;
   // Bit 2j: a byte of entry j differs; then bit 2j moved to bit j.
   uint64_t differ = ~(same & (same >> 1)) & 0x5555555555555555ull;
   differ = (differ | differ >> 1) & 0x3333333333333333ull;
   differ = (differ | differ >> 2) & 0x0F0F0F0F0F0F0F0Full;
   differ = (differ | differ >> 4) & 0x00FF00FF00FF00FFull;
   differ = (differ | differ >> 8) & 0x0000FFFF0000FFFFull;
-  tiles |= static_cast<uint32_t>(differ | differ >> 16);
+  return static_cast<uint32_t>(differ | differ >> 16);
 #else
-  namesHold = std::memcmp(row.names.data(), names, 64) == 0;
-  if (namesHold) return tiles;
+  uint32_t tiles = 0;
   for (int32_t j = 0; j < 32; ++j)
     if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1])
       tiles |= 1u << j;
-#endif
   return tiles;
+#endif
 }
 
 // The way whose tag is `tag` among a pattern row's tags, or -1.
@@ -274,24 +265,14 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
-    for (int32_t j = 0; j < 32; ++j) decodeTile(row, vram, names, j, fineY);
-    finishDecode(lines, row, vram);
+    for (int32_t j = 0; j < 32; ++j) decodeTile(lines, row, vram, names, j, fineY);
     return row;
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  bool namesHold = false;
-  if (const uint32_t tiles = changedTiles(row, vram, names, namesHold); tiles != 0) {
-    for (uint32_t t = tiles; t != 0; t &= t - 1)
-      decodeTile(row, vram, names, std::countr_zero(t), fineY);
-    if (namesHold) {
-      // The pattern addresses held: only their bytes are read again.
-      for (int32_t slot = 0; slot < row.distinctCount; ++slot)
-        row.distinctBytes[slot] = load32(vram + row.distinctAddresses[slot]);
-    } else {
-      finishDecode(lines, row, vram);
-    }
-  }
+  const uint32_t tiles = changedNames(row, names) | changedPatternRows(row, vram, lines.gathers);
+  for (uint32_t t = tiles; t != 0; t &= t - 1)
+    decodeTile(lines, row, vram, names, std::countr_zero(t), fineY);
   return row;
 }
 
@@ -377,14 +358,34 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   return fineX;
 }
 
-// The line's cells in host colours: the 264 cells from fineX on two at a time, and those
-// left of fineX only where a sprite was drawn.
+#if defined(__x86_64__)
+// 264 cells in host colours, eight per gathered load from the colour table.
+[[gnu::target("avx2")]] void putCellsByGathers(const uint32_t* colours, const uint8_t* cells,
+                                               uint32_t* out) {
+  for (int32_t x = 0; x < 264; x += 8) {
+    const __m256i indices =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), indices, 4));
+  }
+}
+#endif
+
+// The line's cells in host colours: the 264 cells from fineX on, and those left of fineX
+// only where a sprite was drawn.
 void putLine(Machine& machine, int32_t line, int32_t fineX) {
   const RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
   for (int32_t x = 0; x < fineX; ++x)
     if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
+#if defined(__x86_64__)
+  if (lines.gathers) {
+    putCellsByGathers(lines.colours.data(), cells + fineX, out + fineX);
+    return;
+  }
+#endif
+  // Two cells per lookup.
   const uint64_t* pairs = lines.colourPairs.data();
   for (int32_t x = fineX; x < fineX + 264; x += 8) {
     store64(out + x, pairs[load16(cells + x)]);
@@ -599,6 +600,7 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourLine.fill(0);
   lines.colours.fill(0);
   lines.colourPairs.fill(0);
+  lines.gathers = processorHasAvx2();
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
@@ -651,4 +653,13 @@ void clearGgBorder(FrameBuffer& frame) {
     clearCells(row, kLeft);
     clearCells(row + kRight, kScreenWidth - kRight);
   }
+}
+
+bool processorHasAvx2() {
+#if defined(__x86_64__)
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  return hasAvx2;
+#else
+  return false;
+#endif
 }

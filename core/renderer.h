@@ -21,13 +21,9 @@ struct FrameBuffer {
 struct BackgroundRowCache {
   uint64_t lastLookup = 0;  // when a line last took the row, to choose rows to replace
   std::array<uint8_t, 64> names{};
-  std::array<uint16_t, 32> patternAddresses{};  // of each tile's pattern row
-  // The distinct pattern addresses, with the four plane bytes read at each (an odd count
-  // rounded up by repeating the first).
-  int32_t distinctCount = 0;
-  std::array<uint16_t, 32> distinctAddresses{};
-  std::array<uint32_t, 32> distinctBytes{};
-  std::array<uint32_t, 32> slotTiles{};  // bit j: tile j's pattern row is that distinct one
+  // Each tile's pattern row: its address, and the four plane bytes it was decoded from.
+  std::array<uint32_t, 32> patternAddresses{};
+  std::array<uint32_t, 32> patternBytes{};
   // Colour indices 0-31, and the priority flags of the background pass; each row twice over.
   std::array<uint8_t, 512> cells{};
   std::array<uint8_t, 512> hides{};
@@ -44,12 +40,6 @@ struct DecodedPatternRow {
 
 constexpr int32_t kPatternRows = 4096;  // 16 KiB of video memory, four bytes per row
 
-// Whether a pattern row was already listed while a row's distinct pattern rows are found:
-// listed when its stamp is the current one, in that slot.
-struct DistinctPatternRow {
-  uint32_t stamp = 0;
-  uint8_t slot = 0;
-};
 // Colour indices of a line: cram 0-31, the switched-off layer's colour, then sprite colours
 // 1-15 again (cram 17-31) as 34-48, so that a cell tells whether a sprite took it.
 constexpr int32_t kLineColours = 49;
@@ -73,14 +63,15 @@ struct RendererLines {
   // entry (second << 8 | first) holds first's colour in its low half, second's in its high.
   std::array<uint32_t, kLineColours> colours{};
   std::array<uint64_t, 256 * kLineColours> colourPairs{};
+  // Whether gathered loads (AVX2) check pattern rows and look up colours; tests switch
+  // them off to check the plain way.
+  bool gathers = false;
   uint64_t rowLookups = 0;
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
   std::array<DecodedPatternRow, kPatternRows> patternRows{};     // by tile * 8 + row
-  uint32_t decodeStamp = 0;
-  std::array<DistinctPatternRow, kPatternRows> distinctSeen{};
   SpriteLines sprites;
 };
 
@@ -99,4 +90,6 @@ struct LayerSwitches {
 extern const std::array<uint32_t, 16> kBackgroundColours;
 
 void renderLine(Machine& machine, int32_t line);
+// Whether the processor running this program has AVX2 (checked once).
+bool processorHasAvx2();
 void clearGgBorder(FrameBuffer& frame);

@@ -164,6 +164,7 @@ void randomiseSpriteTable(Machine& m, std::mt19937& random) {
 struct EditionCase {
   Edition edition;
   bool gameGear;
+  bool plainInstructions = false;  // the paths for processors without AVX2
 };
 
 class RendererModelTest : public ::testing::TestWithParam<EditionCase> {};
@@ -173,6 +174,7 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
   auto m = createMachine(GetParam().edition);
   m->isGameGear = GetParam().gameGear ? -1 : 0;
   resetVdp(*m);
+  if (GetParam().plainInstructions) m->lines.gathers = false;
   ModelOutput model;
   for (int32_t frame = 0; frame < 90; ++frame) {
     // New video memory now and then; between those, frames that mostly repeat the last.
@@ -234,7 +236,8 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
 std::string editionCaseName(const ::testing::TestParamInfo<EditionCase>& info) {
   const char* const names[] = {"Morvell", "Morvell320", "BrannockPlus", "Halberd"};
   return std::string(names[static_cast<int>(info.param.edition)]) +
-         (info.param.gameGear ? "GameGear" : "MasterSystem");
+         (info.param.gameGear ? "GameGear" : "MasterSystem") +
+         (info.param.plainInstructions ? "Plain" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, RendererModelTest,
@@ -242,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Editions, RendererModelTest,
                                            EditionCase{Edition::Morvell321, true},
                                            EditionCase{Edition::BrannockPlus, false},
                                            EditionCase{Edition::BrannockPlus, true},
-                                           EditionCase{Edition::Halberd, false}),
+                                           EditionCase{Edition::Halberd, false},
+                                           EditionCase{Edition::Morvell321, false, true},
+                                           EditionCase{Edition::BrannockPlus, true, true}),
                          editionCaseName);
 
 }  // namespace
