@@ -176,6 +176,123 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Shuffles that copy byte p of each tile's dword into that tile's eight bytes, for the
+// first four tiles of a block (half 0) or the last four, laid out as decodeTilesByVectors
+// arranges them: tiles 0, 1, 4, 5 in the first lane, 2, 3, 6, 7 in the second.
+constexpr auto kTileBroadcasts = [] {
+  std::array<std::array<uint8_t, 4 * 32>, 2> shuffles{};
+  for (int32_t half = 0; half < 2; ++half)
+    for (int32_t p = 0; p < 4; ++p)
+      for (int32_t n = 0; n < 32; ++n)
+        shuffles[half][32 * p + n] = static_cast<uint8_t>(8 * half + 4 * ((n >> 3) & 1) + p);
+  return shuffles;
+}();
+
+// Constants of decodeTilesByVectors, loaded from memory rather than built in registers.
+struct TileVectorConstants {
+  std::array<uint32_t, 8> byteMask, four, one;
+  std::array<uint64_t, 4> bitOfPixel;  // pixel n is bit 7 - n of a plane byte
+  std::array<uint8_t, 32> two, eight, lowBit;
+  // Reverses the eight bytes of each tile, for a tile flipped left to right.
+  std::array<uint8_t, 32> mirror;
+};
+constexpr TileVectorConstants kTileVectors = [] {
+  TileVectorConstants c{};
+  c.byteMask.fill(0xFF);
+  c.four.fill(4);
+  c.one.fill(1);
+  c.bitOfPixel.fill(0x0102040810204080ull);
+  c.two.fill(2);
+  c.eight.fill(8);
+  c.lowBit.fill(1);
+  for (int32_t n = 0; n < 32; ++n) c.mirror[n] = static_cast<uint8_t>((n & 8) | (7 - (n & 7)));
+  return c;
+}();
+
+template <typename Values>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i constant(const Values& values) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data()));
+}
+
+// Decodes the tiles of a row in the blocks of eight (tiles 8b to 8b + 7) where `tiles` has
+// a bit set, as decodeTile does, a block at a time.
+[[gnu::target("avx2")]] void decodeTilesByVectors(BackgroundRowCache& row, const uint8_t* vram,
+                                                  const uint8_t* names, uint32_t tiles,
+                                                  int32_t fineY) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rowInTile = _mm256_set1_epi32(fineY);
+  for (int32_t block = 0; block < 4; ++block) {
+    if (((tiles >> (8 * block)) & 0xFF) == 0) continue;
+    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + 16 * block));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.names.data() + 16 * block), entries);
+    const __m256i words = _mm256_cvtepu16_epi32(entries);  // tile t in dword t
+    const __m256i low = _mm256_and_si256(words, constant(kTileVectors.byteMask));
+    const __m256i high = _mm256_srli_epi32(words, 8);
+    // Counted from the bottom for an upside-down tile (7 - y = y ^ 7).
+    const __m256i upsideDown =
+        _mm256_srli_epi32(_mm256_and_si256(high, constant(kTileVectors.four)), 2);
+    const __m256i tileRow =
+        _mm256_xor_si256(rowInTile, _mm256_sub_epi32(_mm256_slli_epi32(upsideDown, 3), upsideDown));
+    const __m256i tileBit =
+        _mm256_slli_epi32(_mm256_and_si256(high, constant(kTileVectors.one)), 11);
+    const __m256i addresses = _mm256_slli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(low, 3), tileBit), tileRow), 2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.patternAddresses.data() + 8 * block),
+                        addresses);
+    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), addresses, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.patternBytes.data() + 8 * block), bytes);
+
+    // Tiles 0, 1, 4, 5 in lane 0 and 2, 3, 6, 7 in lane 1, so that a byte broadcast within
+    // each lane gives tiles 0-3 (first two dwords of each lane) or 4-7 (last two) in order.
+    const __m256i planes = _mm256_permute4x64_epi64(bytes, 0xD8);
+    const __m256i flags = _mm256_permute4x64_epi64(high, 0xD8);
+#pragma GCC unroll 2
+    for (int32_t half = 0; half < 2; ++half) {
+      const auto* const broadcasts = reinterpret_cast<const __m256i*>(kTileBroadcasts[half].data());
+      __m256i indices = zero;
+#pragma GCC unroll 4
+      for (int32_t p = 3; p >= 0; --p) {
+        const __m256i plane = _mm256_shuffle_epi8(planes, _mm256_loadu_si256(broadcasts + p));
+        const __m256i bit = constant(kTileVectors.bitOfPixel);
+        const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(plane, bit), bit);
+        indices = _mm256_sub_epi8(_mm256_add_epi8(indices, indices), set);  // * 2 + bit
+      }
+      const __m256i tileFlags = _mm256_shuffle_epi8(flags, _mm256_loadu_si256(broadcasts));
+      const __m256i flipped = _mm256_cmpeq_epi8(
+          _mm256_and_si256(tileFlags, constant(kTileVectors.two)), constant(kTileVectors.two));
+      indices = _mm256_blendv_epi8(
+          indices, _mm256_shuffle_epi8(indices, constant(kTileVectors.mirror)), flipped);
+      const __m256i palette =
+          _mm256_slli_epi16(_mm256_and_si256(tileFlags, constant(kTileVectors.eight)), 1);
+      const __m256i cells = _mm256_or_si256(indices, palette);
+      const __m256i inFront =
+          _mm256_and_si256(_mm256_srli_epi16(tileFlags, 4), constant(kTileVectors.lowBit));
+      const __m256i hides = _mm256_and_si256(_mm256_cmpgt_epi8(indices, zero), inFront);
+      uint8_t* const at = row.cells.data() + 64 * block + 32 * half;
+      uint8_t* const hidesAt = row.hides.data() + 64 * block + 32 * half;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), cells);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 256), cells);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hidesAt), hides);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hidesAt + 256), hides);
+    }
+  }
+}
+#endif
+
+// Decodes the tiles whose bit is set in `tiles`.
+void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
+                 const uint8_t* names, uint32_t tiles, int32_t fineY) {
+#if defined(__x86_64__)
+  if (lines.gathers) {
+    decodeTilesByVectors(row, vram, names, tiles, fineY);
+    return;
+  }
+#endif
+  for (uint32_t t = tiles; t != 0; t &= t - 1)
+    decodeTile(lines, row, vram, names, std::countr_zero(t), fineY);
+}
+
 // Tiles (bit j for tile j) whose pattern bytes differ from those the row was decoded from.
 uint32_t changedPatternRows(const BackgroundRowCache& row, const uint8_t* vram, bool gathers) {
 #if defined(__x86_64__)
@@ -265,14 +382,13 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
-    for (int32_t j = 0; j < 32; ++j) decodeTile(lines, row, vram, names, j, fineY);
+    decodeTiles(lines, row, vram, names, ~uint32_t{0}, fineY);
     return row;
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
   const uint32_t tiles = changedNames(row, names) | changedPatternRows(row, vram, lines.gathers);
-  for (uint32_t t = tiles; t != 0; t &= t - 1)
-    decodeTile(lines, row, vram, names, std::countr_zero(t), fineY);
+  if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
 
@@ -362,6 +478,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 // 264 cells in host colours, eight per gathered load from the colour table.
 [[gnu::target("avx2")]] void putCellsByGathers(const uint32_t* colours, const uint8_t* cells,
                                                uint32_t* out) {
+#pragma GCC unroll 33
   for (int32_t x = 0; x < 264; x += 8) {
     const __m256i indices =
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)));
