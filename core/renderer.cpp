@@ -160,23 +160,6 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
 }
 
 #if defined(__x86_64__)
-// Bit j where the four bytes at addresses[j] differ from bytes[j], eight tiles per gather.
-[[gnu::target("avx2")]] uint32_t changedPatternRowsByGathers(const uint32_t* addresses,
-                                                             const uint32_t* bytes,
-                                                             const uint8_t* vram) {
-  uint32_t same = 0;
-  for (int32_t block = 0; block < 4; ++block) {
-    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(addresses + 8 * block));
-    const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 8 * block));
-    const __m256i now = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), at, 1);
-    const __m256i equal = _mm256_cmpeq_epi32(now, was);
-    same |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) << (8 * block);
-  }
-  return ~same;
-}
-#endif
-
-#if defined(__x86_64__)
 // Shuffles that copy byte p of each tile's dword into that tile's eight bytes, for the
 // first four tiles of a block (half 0) or the last four, laid out as decodeTilesByVectors
 // arranges them: tiles 0, 1, 4, 5 in the first lane, 2, 3, 6, 7 in the second.
@@ -293,47 +276,49 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
     decodeTile(lines, row, vram, names, std::countr_zero(t), fineY);
 }
 
-// Tiles (bit j for tile j) whose pattern bytes differ from those the row was decoded from.
-uint32_t changedPatternRows(const BackgroundRowCache& row, const uint8_t* vram, bool gathers) {
 #if defined(__x86_64__)
-  if (gathers)
-    return changedPatternRowsByGathers(row.patternAddresses.data(), row.patternBytes.data(), vram);
-#else
-  (void)gathers;
-#endif
-  uint32_t tiles = 0;
-  for (int32_t j = 0; j < 32; ++j)
-    if (load32(vram + row.patternAddresses[j]) != row.patternBytes[j]) tiles |= 1u << j;
-  return tiles;
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadVector(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-// Tiles (bit j for tile j) whose name-table entry differs from the one the row was decoded
-// from.
-uint32_t changedNames(const BackgroundRowCache& row, const uint8_t* names) {
-#if defined(__SSE2__)
-  uint64_t same = 0;
+// changedTiles with vectors: the name entries sixteen at a time, the pattern rows by
+// gathers of eight.
+[[gnu::target("avx2")]] uint32_t changedTilesByVectors(const BackgroundRowCache& row,
+                                                       const uint8_t* vram, const uint8_t* names) {
+  const __m256i firstNames = _mm256_cmpeq_epi16(loadVector(names), loadVector(row.names.data()));
+  const __m256i lastNames =
+      _mm256_cmpeq_epi16(loadVector(names + 32), loadVector(row.names.data() + 32));
+  // Packing works within lanes: tiles 0-7, 16-23, 8-15, 24-31, put in order by the permute.
+  const __m256i namesSame =
+      _mm256_permute4x64_epi64(_mm256_packs_epi16(firstNames, lastNames), 0xD8);
+  uint32_t patternsSame = 0;
+#pragma GCC unroll 4
   for (int32_t block = 0; block < 4; ++block) {
-    const auto load = [block](const uint8_t* p) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
-    };
-    const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(load(names), load(row.names.data())));
-    same |= uint64_t{static_cast<uint16_t>(equal)} << (16 * block);
+    const __m256i now = _mm256_i32gather_epi32(
+        reinterpret_cast<const int*>(vram), loadVector(row.patternAddresses.data() + 8 * block), 1);
+    const __m256i equal = _mm256_cmpeq_epi32(now, loadVector(row.patternBytes.data() + 8 * block));
+    patternsSame |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal)))
+                    << (8 * block);
   }
-  if (same == ~uint64_t{0}) return 0;
-  // Bit 2j: a byte of entry j differs; then bit 2j moved to bit j.
-  uint64_t differ = ~(same & (same >> 1)) & 0x5555555555555555ull;
-  differ = (differ | differ >> 1) & 0x3333333333333333ull;
-  differ = (differ | differ >> 2) & 0x0F0F0F0F0F0F0F0Full;
-  differ = (differ | differ >> 4) & 0x00FF00FF00FF00FFull;
-  differ = (differ | differ >> 8) & 0x0000FFFF0000FFFFull;
-  return static_cast<uint32_t>(differ | differ >> 16);
+  return ~(static_cast<uint32_t>(_mm256_movemask_epi8(namesSame)) & patternsSame);
+}
+#endif
+
+// Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
+// row was decoded from.
+uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
+                      bool vectors) {
+#if defined(__x86_64__)
+  if (vectors) return changedTilesByVectors(row, vram, names);
 #else
+  (void)vectors;
+#endif
   uint32_t tiles = 0;
   for (int32_t j = 0; j < 32; ++j)
-    if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1])
+    if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1] ||
+        load32(vram + row.patternAddresses[j]) != row.patternBytes[j])
       tiles |= 1u << j;
   return tiles;
-#endif
 }
 
 // The way whose tag is `tag` among a pattern row's tags, or -1.
@@ -387,7 +372,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  const uint32_t tiles = changedNames(row, names) | changedPatternRows(row, vram, lines.gathers);
+  const uint32_t tiles = changedTiles(row, vram, names, lines.gathers);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
