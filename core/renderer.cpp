@@ -267,7 +267,7 @@ template <typename Values>
 void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
 #if defined(__x86_64__)
-  if (lines.gathers) {
+  if (lines.vectors) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
     return;
   }
@@ -372,7 +372,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  const uint32_t tiles = changedTiles(row, vram, names, lines.gathers);
+  const uint32_t tiles = changedTiles(row, vram, names, lines.vectors);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
@@ -382,6 +382,22 @@ template <size_t kCount>
 void copyCells(uint8_t* to, const std::array<uint8_t, 512>& row, int32_t start) {
   std::memcpy(to, row.data() + start, kCount);
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::always_inline]] inline void copy264(uint8_t* to, const uint8_t* from) {
+#pragma GCC unroll 8
+  for (int32_t x = 0; x < 256; x += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), loadVector(from + x));
+  std::memcpy(to + 256, from + 256, 8);
+}
+
+// The 264 cells of a line from one row, and its priority flags where `priority` is given.
+[[gnu::target("avx2")]] void copyWholeRow(uint8_t* cells, const uint8_t* rowCells,
+                                          uint8_t* priority, const uint8_t* rowHides) {
+  copy264(cells, rowCells);
+  if (priority) copy264(priority, rowHides);
+}
+#endif
 
 // Tiles k = first..last-1 in the colour of the switched-off background layer; their
 // priority flags only where a sprite may read them (withPriority).
@@ -445,6 +461,13 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   const BackgroundRowCache& left = cachedRow(vdp, lines, rowAddress(y), y & 7);
   if (!spritesFollow) copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
+#if defined(__x86_64__)
+    if (lines.vectors) {
+      copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
+                   left.hides.data() + start);
+      return fineX;
+    }
+#endif
     copyCells<264>(cells, left.cells, start);
     if (spritesFollow) copyCells<264>(priority, left.hides, start);
     return fineX;
@@ -482,7 +505,7 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
   for (int32_t x = 0; x < fineX; ++x)
     if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
-  if (lines.gathers) {
+  if (lines.vectors) {
     putCellsByGathers(lines.colours.data(), cells + fineX, out + fineX);
     return;
   }
@@ -702,7 +725,7 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourLine.fill(0);
   lines.colours.fill(0);
   lines.colourPairs.fill(0);
-  lines.gathers = processorHasAvx2();
+  lines.vectors = processorHasAvx2();
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);

@@ -63,9 +63,9 @@ struct RendererLines {
   // entry (second << 8 | first) holds first's colour in its low half, second's in its high.
   std::array<uint32_t, kLineColours> colours{};
   std::array<uint64_t, 256 * kLineColours> colourPairs{};
-  // Whether gathered loads (AVX2) check pattern rows and look up colours; tests switch
-  // them off to check the plain way.
-  bool gathers = false;
+  // Whether the AVX2 paths (set where the processor has them) decode and check rows and
+  // look up colours; tests switch them off to check the plain ones.
+  bool vectors = false;
   uint64_t rowLookups = 0;
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};

@@ -174,7 +174,7 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
   auto m = createMachine(GetParam().edition);
   m->isGameGear = GetParam().gameGear ? -1 : 0;
   resetVdp(*m);
-  if (GetParam().plainInstructions) m->lines.gathers = false;
+  if (GetParam().plainInstructions) m->lines.vectors = false;
   ModelOutput model;
   for (int32_t frame = 0; frame < 90; ++frame) {
     // New video memory now and then; between those, frames that mostly repeat the last.
