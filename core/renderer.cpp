@@ -100,6 +100,31 @@ uint64_t opaqueFlags(uint64_t indices) {
   return (indices | indices >> 1 | indices >> 2 | indices >> 3) & 0x0101010101010101ull;
 }
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool coloursHoldByVectors(const uint32_t* cram, const uint32_t* colours) {
+  const auto* const now = reinterpret_cast<const __m256i*>(cram);
+  const auto* const was = reinterpret_cast<const __m256i*>(colours);
+  const __m256i same = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_cmpeq_epi32(_mm256_loadu_si256(now), _mm256_loadu_si256(was)),
+          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 1), _mm256_loadu_si256(was + 1))),
+      _mm256_and_si256(
+          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 2), _mm256_loadu_si256(was + 2)),
+          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 3), _mm256_loadu_si256(was + 3))));
+  return _mm256_movemask_epi8(same) == -1;
+}
+#endif
+
+// Whether the 32 cram colours are those last seen.
+bool coloursHold(const uint32_t* cram, const uint32_t* colours, bool vectors) {
+#if defined(__x86_64__)
+  if (vectors) return coloursHoldByVectors(cram, colours);
+#else
+  (void)vectors;
+#endif
+  return std::memcmp(cram, colours, 32 * sizeof(uint32_t)) == 0;
+}
+
 // Brings the host colours of the indices, and the two-cell table, up to date: cram, and
 // the switched-off layer's colour. A changed colour touches only the pairs that hold it.
 void refreshColours(Machine& machine) {
@@ -107,8 +132,8 @@ void refreshColours(Machine& machine) {
   const uint32_t* cram = machine.vdp.cram.data();
   const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
   // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
-  if (std::memcmp(cram, lines.colours.data(), 32 * sizeof(uint32_t)) == 0 &&
-      layerOff == lines.colours[kLayerOffColour])
+  if (layerOff == lines.colours[kLayerOffColour] &&
+      coloursHold(cram, lines.colours.data(), lines.vectors))
     return;
   std::array<uint32_t, kLineColours> now;
   std::copy_n(cram, 32, now.begin());
