@@ -58,28 +58,34 @@ void BM_RenderLine(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLine)->ArgName("zoomed")->Arg(0)->Arg(1);
 
-// Background alone, with the rows unchanged from frame to frame (arg 0), a colour changed
-// before every line as raster effects do (arg 1), or a name-table entry of the line's row
-// changed before every line (arg 2).
+// Background alone, with the rows unchanged from frame to frame (change 0), a colour
+// changed before every line as raster effects do (1), a name-table entry of the line's row
+// changed before every line (2), or the whole row rewritten, as games that upload rows
+// while scrolling do (3); on the processor's vector paths (vectors 1, where it has AVX2)
+// or the plain ones (0).
 void BM_RenderLineBackgroundOnly(benchmark::State& state) {
   const int64_t change = state.range(0);
   auto m = makeBusyMachine(false);
   m->layers.spriteLayerEnabled = false;
+  m->lines.vectors = state.range(1) != 0 && processorHasAvx2();
   int32_t line = 0;
   uint8_t counter = 0;
   for (auto _ : state) {
     ++counter;
+    const int32_t row = ((line + m->vdp.registers[9]) % 224) / 8;
+    uint8_t* const names = m->vdp.vram.data() + kNameTable + row * 64;
     if (change == 1) m->vdp.cram[1] = counter;
-    if (change == 2) {
-      const int32_t row = ((line + m->vdp.registers[9]) % 224) / 8;
-      m->vdp.vram[kNameTable + row * 64 + 2 * (counter & 31)] = counter;
-    }
+    if (change == 2) names[2 * (counter & 31)] = counter;
+    if (change == 3)
+      for (int32_t j = 0; j < 32; ++j) names[2 * j] = static_cast<uint8_t>(counter + j);
     renderLine(*m, line);
     line = line == 191 ? 0 : line + 1;
   }
   benchmark::DoNotOptimize(m->frame.pixels.data());
   state.SetItemsProcessed(state.iterations() * kScreenWidth);
 }
-BENCHMARK(BM_RenderLineBackgroundOnly)->ArgName("change")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_RenderLineBackgroundOnly)
+    ->ArgNames({"change", "vectors"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 
 }  // namespace
