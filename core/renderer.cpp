@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/machine.h"
@@ -147,6 +148,13 @@ void refreshColours(Machine& machine) {
       lines.colourPairs[c << 8 | other] = uint64_t{now[c]} << 32 | lines.colours[other];
     }
   }
+  bool topBytes = false;
+  for (int32_t c = 0; c < 32; ++c) {
+    for (int32_t plane = 0; plane < 3; ++plane)
+      lines.colourPlanes[plane][c] = static_cast<uint8_t>(now[c] >> (8 * plane));
+    topBytes = topBytes || (now[c] >> 24) != 0;
+  }
+  lines.colourTopBytes = topBytes;
 }
 
 // Address of the pattern row a name-table entry (low, high) shows at row fineY of its tile.
@@ -508,32 +516,73 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 }
 
 #if defined(__x86_64__)
-// 264 cells in host colours, eight per gathered load from the colour table.
-[[gnu::target("avx2")]] void putCellsByGathers(const uint32_t* colours, const uint8_t* cells,
-                                               uint32_t* out) {
-#pragma GCC unroll 33
-  for (int32_t x = 0; x < 264; x += 8) {
+// 16 bytes at p in both lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i bothLanes(const uint8_t* p) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// One plane's bytes of 32 colours, looked up by indices 0-31: indices 0-15 from `low`,
+// 16-31 from `high` (bit 4, shifted to bit 7, picks the half).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i planeBytes(__m256i low, __m256i high,
+                                                                      __m256i indices,
+                                                                      __m256i upperHalf) {
+  return _mm256_blendv_epi8(_mm256_shuffle_epi8(low, indices), _mm256_shuffle_epi8(high, indices),
+                            upperHalf);
+}
+
+// 264 cells in host colours, 32 per step by byte shuffles of the colour planes. Every cell
+// holds a background colour (0-31) or a sprite colour (34-48, cram 17-31).
+[[gnu::target("avx2")]] void putCellsByShuffles(const RendererLines& lines, const uint8_t* cells,
+                                                uint32_t* out) {
+  const auto* const planes = lines.colourPlanes.data();
+  const __m256i blueLow = bothLanes(planes[0].data()), blueHigh = bothLanes(planes[0].data() + 16);
+  const __m256i greenLow = bothLanes(planes[1].data()),
+                greenHigh = bothLanes(planes[1].data() + 16);
+  const __m256i redLow = bothLanes(planes[2].data()), redHigh = bothLanes(planes[2].data() + 16);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i cellOrder = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i layerOff = _mm256_set1_epi8(kLayerOffColour);
+  const __m256i spriteOffset = _mm256_set1_epi8(kSpriteColours - 16);
+  // Steps at 0, 32, ..., 224, then one at 232 that redoes 24 cells to end at 264.
+  for (int32_t step = 0; step < 9; ++step) {
+    const int32_t x = step < 8 ? 32 * step : 232;
+    // Cells 0-3, 8-11, 16-19, 24-27 in the first lane, the others in the second, so that
+    // interleaving within lanes leaves eight neighbouring cells in each result.
+    const __m256i raw = _mm256_permutevar8x32_epi32(loadVector(cells + x), cellOrder);
     const __m256i indices =
-        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), indices, 4));
+        _mm256_sub_epi8(raw, _mm256_and_si256(_mm256_cmpgt_epi8(raw, layerOff), spriteOffset));
+    const __m256i upperHalf = _mm256_slli_epi16(indices, 3);
+    const __m256i blue = planeBytes(blueLow, blueHigh, indices, upperHalf);
+    const __m256i green = planeBytes(greenLow, greenHigh, indices, upperHalf);
+    const __m256i red = planeBytes(redLow, redHigh, indices, upperHalf);
+    const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green);
+    const __m256i blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
+    const __m256i redLowWords = _mm256_unpacklo_epi8(red, zero);
+    const __m256i redHighWords = _mm256_unpackhi_epi8(red, zero);
+    auto* const to = reinterpret_cast<__m256i*>(out + x);
+    _mm256_storeu_si256(to, _mm256_unpacklo_epi16(blueGreenLow, redLowWords));
+    _mm256_storeu_si256(to + 1, _mm256_unpackhi_epi16(blueGreenLow, redLowWords));
+    _mm256_storeu_si256(to + 2, _mm256_unpacklo_epi16(blueGreenHigh, redHighWords));
+    _mm256_storeu_si256(to + 3, _mm256_unpackhi_epi16(blueGreenHigh, redHighWords));
   }
 }
 #endif
 
 // The line's cells in host colours: the 264 cells from fineX on, and those left of fineX
 // only where a sprite was drawn.
-void putLine(Machine& machine, int32_t line, int32_t fineX) {
+void putLine(Machine& machine, int32_t line, int32_t fineX, bool shuffles) {
   const RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
   for (int32_t x = 0; x < fineX; ++x)
     if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
-  if (lines.vectors) {
-    putCellsByGathers(lines.colours.data(), cells + fineX, out + fineX);
+  if (shuffles && !lines.colourTopBytes) {
+    putCellsByShuffles(lines, cells + fineX, out + fineX);
     return;
   }
+#else
+  (void)shuffles;
 #endif
   // Two cells per lookup.
   const uint64_t* pairs = lines.colourPairs.data();
@@ -766,7 +815,8 @@ void renderLine(Machine& machine, int32_t line) {
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
     const int32_t fineX = drawBackground(machine, line, !gameGearPass, sprites != 0);
     if (sprites != 0) drawSprites(machine, line, sprites);
-    putLine(machine, line, fineX);
+    // With the background layer off, cells hold its colour, which the shuffles do not know.
+    putLine(machine, line, fineX, machine.lines.vectors && machine.layers.backgroundLayerEnabled);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)
     blankLeftColumns(machine, line);
