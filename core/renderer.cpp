@@ -143,18 +143,29 @@ void refreshColours(Machine& machine) {
   for (int32_t c = 0; c < kLineColours; ++c) {
     if (now[c] == lines.colours[c]) continue;
     lines.colours[c] = now[c];
-    for (int32_t other = 0; other < kLineColours; ++other) {
-      lines.colourPairs[other << 8 | c] = uint64_t{lines.colours[other]} << 32 | now[c];
-      lines.colourPairs[c << 8 | other] = uint64_t{now[c]} << 32 | lines.colours[other];
+    lines.pairsBehind |= uint64_t{1} << c;
+    if (c < 32) {
+      for (int32_t plane = 0; plane < 3; ++plane)
+        lines.colourPlanes[plane][c] = static_cast<uint8_t>(now[c] >> (8 * plane));
+      const uint32_t bit = 1u << c;
+      lines.colourTopBytes =
+          (now[c] >> 24) != 0 ? lines.colourTopBytes | bit : lines.colourTopBytes & ~bit;
     }
   }
-  bool topBytes = false;
-  for (int32_t c = 0; c < 32; ++c) {
-    for (int32_t plane = 0; plane < 3; ++plane)
-      lines.colourPlanes[plane][c] = static_cast<uint8_t>(now[c] >> (8 * plane));
-    topBytes = topBytes || (now[c] >> 24) != 0;
+}
+
+// Brings the two-cell table up to date with the colours, only when a line needs it: lines
+// on the shuffles never do.
+void refreshColourPairs(RendererLines& lines) {
+  for (uint64_t behind = lines.pairsBehind; behind != 0; behind &= behind - 1) {
+    const int32_t c = std::countr_zero(behind);
+    const uint32_t colour = lines.colours[c];
+    for (int32_t other = 0; other < kLineColours; ++other) {
+      lines.colourPairs[other << 8 | c] = uint64_t{lines.colours[other]} << 32 | colour;
+      lines.colourPairs[c << 8 | other] = uint64_t{colour} << 32 | lines.colours[other];
+    }
   }
-  lines.colourTopBytes = topBytes;
+  lines.pairsBehind = 0;
 }
 
 // Address of the pattern row a name-table entry (low, high) shows at row fineY of its tile.
@@ -571,13 +582,13 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 // The line's cells in host colours: the 264 cells from fineX on, and those left of fineX
 // only where a sprite was drawn.
 void putLine(Machine& machine, int32_t line, int32_t fineX, bool shuffles) {
-  const RendererLines& lines = machine.lines;
+  RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
   for (int32_t x = 0; x < fineX; ++x)
     if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
-  if (shuffles && !lines.colourTopBytes) {
+  if (shuffles && lines.colourTopBytes == 0) {
     putCellsByShuffles(lines, cells + fineX, out + fineX);
     return;
   }
@@ -585,6 +596,7 @@ void putLine(Machine& machine, int32_t line, int32_t fineX, bool shuffles) {
   (void)shuffles;
 #endif
   // Two cells per lookup.
+  refreshColourPairs(lines);
   const uint64_t* pairs = lines.colourPairs.data();
   for (int32_t x = fineX; x < fineX + 264; x += 8) {
     store64(out + x, pairs[load16(cells + x)]);
@@ -799,6 +811,9 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourLine.fill(0);
   lines.colours.fill(0);
   lines.colourPairs.fill(0);
+  lines.pairsBehind = 0;
+  lines.colourPlanes = {};
+  lines.colourTopBytes = 0;
   lines.vectors = processorHasAvx2();
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);

@@ -63,10 +63,11 @@ struct RendererLines {
   // entry (second << 8 | first) holds first's colour in its low half, second's in its high.
   std::array<uint32_t, kLineColours> colours{};
   std::array<uint64_t, 256 * kLineColours> colourPairs{};
+  uint64_t pairsBehind = 0;  // bit c: colourPairs do not hold colour c as it is now
   // Blue, green and red bytes of colours 0-31, for lookups by byte shuffles; those apply
-  // only while no colour has a top byte (`colourTopBytes`).
+  // only while no colour has a top byte (bit c of `colourTopBytes` for colour c).
   std::array<std::array<uint8_t, 32>, 3> colourPlanes{};
-  bool colourTopBytes = false;
+  uint32_t colourTopBytes = 0;
   // Whether the AVX2 paths (set where the processor has them) decode and check rows and
   // look up colours; tests switch them off to check the plain ones.
   bool vectors = false;
