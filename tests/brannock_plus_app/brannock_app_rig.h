@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,11 +64,15 @@ struct BrannockRig {
   // paused) with the pass count, and returning false closes the game. Returns when closed.
   void play(const QString& path, std::function<bool(int)> step) {
     int passes = 0;
+    QElapsedTimer clock;
+    clock.start();
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       if (!app->machine.running) return;
-      if (!step(++passes) || passes > 2000) closeRom(*app);
+      // A stuck step ends the game after a while. Passes alone are no measure of a while:
+      // paused, they come as fast as events do, faster than a session bus answers.
+      if (!step(++passes) || (passes > 2000 && clock.elapsed() > 10000)) closeRom(*app);
     });
     ticker.start();
     loadRom(*app, path);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
@@ -82,7 +83,10 @@ struct GameDriver {
   bool stopped = false;
   void (*original)(void*, Machine&) = nullptr;
 
+  QElapsedTimer clock;
+
   GameDriver(DesktopApp& app, std::function<bool(int)> step) : app(app), step(std::move(step)) {
+    clock.start();
     original = app.machine.host.processEvents;
     app.machine.host.processEvents = &GameDriver::pump;
     current = this;
@@ -97,7 +101,10 @@ struct GameDriver {
     driver.original(context, machine);
     if (driver.stopped || !machine.running) return;
     ++driver.passes;
-    if (driver.passes >= driver.limit || !driver.step(driver.passes)) {
+    // The limit ends a stuck step after a while. Passes alone are no measure of a while:
+    // paused, they come as fast as events do, faster than a session bus answers.
+    const bool stuck = driver.passes >= driver.limit && driver.clock.elapsed() > 10000;
+    if (stuck || !driver.step(driver.passes)) {
       driver.stopped = true;
       unloadGame(driver.app);
     }
