@@ -402,29 +402,30 @@ struct SpriteTarget {
   bool collided;
 };
 
-void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
-  if (ci == 0 || t.priority[x]) return;
+// colour: kSpriteColours + the pixel's colour index, or 0 where the pixel is clear.
+void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
+  if (colour == 0 || t.priority[x]) return;
   if (t.collisions) {
     if (t.cells[x] > kSpriteColours && t.cells[x] != kKeepCell) {
       t.collided = true;  // the earlier sprite stays in front
       return;
     }
   }
-  t.cells[x] = static_cast<uint8_t>(kSpriteColours + ci);
+  t.cells[x] = static_cast<uint8_t>(colour);
 }
 
 // A sprite row pixel by pixel, for rows that run past either edge; returns whether it met
 // an earlier sprite. Zoomed, pattern pixel n covers x + 2n and x + 2n + 1, and a doubled
 // pixel starting at 255 puts its second half at 256, the first cell of the next row.
-[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, uint64_t indices, int32_t x, bool zoomed,
+[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, uint64_t colours, int32_t x, bool zoomed,
                                      bool collisions) {
   SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), collisions, false};
   const int32_t width = zoomed ? 2 : 1;
   for (int32_t n = 0; n < 8 && x + width * n < kScreenWidth; ++n) {
-    const uint32_t ci = (indices >> (8 * n)) & 15;
+    const uint32_t colour = (colours >> (8 * n)) & 0xFF;
     const int32_t px = x + width * n;
-    if (px >= 0) drawSpritePixel(t, px, ci);
-    if (zoomed && px + 1 >= 0) drawSpritePixel(t, px + 1, ci);
+    if (px >= 0) drawSpritePixel(t, px, colour);
+    if (zoomed && px + 1 >= 0) drawSpritePixel(t, px + 1, colour);
   }
   return t.collided;
 }
@@ -438,24 +439,30 @@ template <bool kZoomed, bool kCollisions>
 [[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, uint64_t row,
                                                   __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
-  __m128i indices = _mm_cvtsi64_si128(static_cast<long long>(row));
-  if constexpr (kZoomed) indices = _mm_unpacklo_epi8(indices, indices);
+  __m128i colours = _mm_cvtsi64_si128(static_cast<long long>(row));
+  if constexpr (kZoomed) colours = _mm_unpacklo_epi8(colours, colours);
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  // Priority flags are 0 or 1, so 16 * flag is above every colour index where one is set.
+  // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
   const __m128i hidden = _mm_slli_epi16(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.priorityLine.data() + x)), 4);
-  __m128i draw = _mm_cmpgt_epi8(indices, hidden);
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.priorityLine.data() + x)), 6);
+  __m128i draw = _mm_cmpgt_epi8(colours, hidden);
   if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
     const __m128i taken = _mm_cmpgt_epi8(under, _mm_set1_epi8(kSpriteColours));
     hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
     draw = _mm_andnot_si128(taken, draw);  // the earlier sprite stays in front
   }
-  const __m128i colours = _mm_add_epi8(indices, _mm_set1_epi8(kSpriteColours));
   const __m128i merged = _mm_xor_si128(under, _mm_and_si128(draw, _mm_xor_si128(under, colours)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), merged);
 }
 #endif
+
+// Makes pattern row `row` again for sprites, from its decoded colour indices.
+[[gnu::noinline]] void makeSpriteRow(RendererLines& lines, const uint8_t* vram, size_t row) {
+  const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(row));
+  lines.sprites.planes[row] = load32(vram + 4 * row);
+  lines.sprites.colours[row] = indices + opaqueFlags(indices) * kSpriteColours;
+}
 
 // What the sprite loop of one line reads, copied out of the machine.
 struct SpriteRowsInput {
@@ -485,19 +492,22 @@ template <bool kZoomed, bool kCollisions>
   __m128i hits = _mm_setzero_si128();
 #endif
   for (; visible != 0; visible &= visible - 1) {
-    const size_t i = static_cast<size_t>(std::countr_zero(visible));
+    const size_t i = static_cast<uint32_t>(std::countr_zero(visible));
     // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
     const size_t row = ((lineLess1 - table[i]) & 0xFF) >> (kZoomed ? 1 : 0);
     const size_t x = table[128 + 2 * i] - xShift;  // wraps when left of 0
     const size_t tile = (table[129 + 2 * i] | tileHigh) & tileMask;
-    const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(tile * 8 + row));
+    const size_t patternRow = tile * 8 + row;
+    if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
+      makeSpriteRow(lines, vram, patternRow);
+    const uint64_t colours = lines.sprites.colours[patternRow];
 #if defined(__SSE2__)
     if (x <= kLastX) [[likely]] {
-      drawSpriteSpan<kZoomed, kCollisions>(lines, x, indices, hits);
+      drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
       continue;
     }
 #endif
-    collided |= drawSpriteRow(lines, indices, static_cast<int32_t>(x), kZoomed, kCollisions);
+    collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
