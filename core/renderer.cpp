@@ -464,27 +464,18 @@ template <bool kZoomed, bool kCollisions>
   lines.sprites.colours[row] = indices + opaqueFlags(indices) * kSpriteColours;
 }
 
-// What the sprite loop of one line reads, copied out of the machine.
-struct SpriteRowsInput {
-  const uint8_t* vram;
-  size_t table;      // the sprite table in vram: Y bytes, then x and tile of entry i at 128 + 2i
-  size_t lineLess1;  // line - 1
-  size_t xShift;     // 8 when register 0 moves sprites left, else 0
-  size_t tileHigh;   // added to every tile number
-  size_t tileMask;
-};
-
 // Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
 // met. One loop for each size and collision rule, so that neither is chosen per sprite.
 template <bool kZoomed, bool kCollisions>
-[[gnu::noinline]] bool drawSpriteRows(RendererLines& lines, const SpriteRowsInput& in,
-                                      uint64_t visible) {
-  const uint8_t* const vram = in.vram;
-  const uint8_t* const table = vram + in.table;
-  const size_t lineLess1 = in.lineLess1;
-  const size_t xShift = in.xShift;
-  const size_t tileHigh = in.tileHigh;
-  const size_t tileMask = in.tileMask;
+[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
+  const auto& reg = machine.vdp.registers;
+  RendererLines& lines = machine.lines;
+  const uint8_t* const vram = machine.vdp.vram.data();
+  const uint8_t* const table = vram + ((reg[5] & 0x7E) << 7);  // x and tile of entry i at 128 + 2i
+  const size_t lineLess1 = static_cast<size_t>(line - 1);
+  const size_t xShift = (reg[0] & 0x08) ? 8 : 0;
+  const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
+  const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
   bool collided = false;
 #if defined(__SSE2__)
   // Spans start at x <= kLastX; rows starting further right, or left of 0, go pixel by pixel.
@@ -555,20 +546,11 @@ uint64_t findSprites(Machine& machine, int32_t line) {
 }
 
 void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
-  Vdp& vdp = machine.vdp;
-  const auto& reg = vdp.registers;
-  const bool zoomed = reg[1] & 0x01;
-  SpriteRowsInput in{};
-  in.vram = vdp.vram.data();
-  in.table = static_cast<size_t>((reg[5] & 0x7E) << 7);
-  in.lineLess1 = static_cast<size_t>(line - 1);
-  in.xShift = (reg[0] & 0x08) ? 8 : 0;
-  in.tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
-  in.tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
+  const bool zoomed = machine.vdp.registers[1] & 0x01;
   const auto draw = machine.rules->spriteCollision
                         ? (zoomed ? drawSpriteRows<true, true> : drawSpriteRows<false, true>)
                         : (zoomed ? drawSpriteRows<true, false> : drawSpriteRows<false, false>);
-  if (draw(machine.lines, in, visible)) vdp.status |= 0x20;
+  if (draw(machine, line, visible)) machine.vdp.status |= 0x20;
 }
 
 bool displayShows(const Machine& machine) {
