@@ -606,8 +606,7 @@ void putLine(Machine& machine, int32_t line, int32_t fineX, bool shuffles) {
   }
 }
 
-// Where sprite pixels go on the current line. Everything is copied out of the machine so
-// that the byte stores into the line buffers do not force reloads.
+// Where sprite pixels go on the current line.
 struct SpriteTarget {
   uint8_t* cells;  // colourLine
   const uint8_t* priority;
@@ -615,83 +614,108 @@ struct SpriteTarget {
   bool collided;
 };
 
-void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t ci) {
-  if (ci == 0 || t.priority[x]) return;
+// colour: kSpriteColours + the pixel's colour index, or 0 where the pixel is clear.
+void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
+  if (colour == 0 || t.priority[x]) return;
   if (t.collisions) {
     if (t.cells[x] > kSpriteColours && t.cells[x] != kKeepCell) {
       t.collided = true;  // the earlier sprite stays in front
       return;
     }
   }
-  t.cells[x] = static_cast<uint8_t>(kSpriteColours + ci);
+  t.cells[x] = static_cast<uint8_t>(colour);
+}
+
+// A sprite row pixel by pixel, for rows that run past either edge; returns whether it met
+// an earlier sprite. Zoomed, pattern pixel n covers x + 2n and x + 2n + 1, and a doubled
+// pixel starting at 255 puts its second half at 256, the first cell of the next row.
+[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, uint64_t colours, int32_t x, bool zoomed,
+                                     bool collisions) {
+  SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), collisions, false};
+  const int32_t width = zoomed ? 2 : 1;
+  for (int32_t n = 0; n < 8 && x + width * n < kScreenWidth; ++n) {
+    const uint32_t colour = (colours >> (8 * n)) & 0xFF;
+    const int32_t px = x + width * n;
+    if (px >= 0) drawSpritePixel(t, px, colour);
+    if (zoomed && px + 1 >= 0) drawSpritePixel(t, px + 1, colour);
+  }
+  return t.collided;
 }
 
 #if defined(__SSE2__)
-// kPixels (8 or 16) neighbouring pixels at x.. (0 <= x <= 256 - kPixels), colour index of
-// pixel n in byte n (bytes past kPixels 0). Pixels of one sprite never overlap each other,
-// so the tests run on all of them at once.
-template <int kPixels>
-[[gnu::always_inline]] inline void drawSpriteSpan(SpriteTarget& t, int32_t x, __m128i indices) {
-  const auto load = [x](const uint8_t* p) {
-    if constexpr (kPixels == 16) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-    } else {
-      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x));
-    }
-  };
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i cells = load(t.cells);
-  __m128i draw =
-      _mm_andnot_si128(_mm_cmpgt_epi8(load(t.priority), zero), _mm_cmpgt_epi8(indices, zero));
-  if (t.collisions) {
+// 16 cells from x on (x + 16 <= the end of the line buffers). Zoomed, pixel n of the
+// pattern row covers bytes 2n and 2n + 1, else byte n (bytes 8-15 then draw nothing).
+// Pixels of one sprite never overlap each other, so the tests run on all of them at once;
+// cells where an earlier sprite stands are gathered in `hits` rather than tested here.
+template <bool kZoomed, bool kCollisions>
+[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, uint64_t row,
+                                                  __m128i& hits) {
+  uint8_t* const cells = lines.colourLine.data() + x;
+  __m128i colours = _mm_cvtsi64_si128(static_cast<long long>(row));
+  if constexpr (kZoomed) colours = _mm_unpacklo_epi8(colours, colours);
+  const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
+  const __m128i hidden = _mm_slli_epi16(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.priorityLine.data() + x)), 6);
+  __m128i draw = _mm_cmpgt_epi8(colours, hidden);
+  if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
-    const __m128i taken = _mm_cmpgt_epi8(cells, _mm_set1_epi8(kSpriteColours));
-    if (_mm_movemask_epi8(_mm_and_si128(draw, taken)) != 0)
-      t.collided = true;  // the earlier sprite stays in front
-    draw = _mm_andnot_si128(taken, draw);
+    const __m128i taken = _mm_cmpgt_epi8(under, _mm_set1_epi8(kSpriteColours));
+    hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
+    draw = _mm_andnot_si128(taken, draw);  // the earlier sprite stays in front
   }
-  const __m128i colours = _mm_add_epi8(indices, _mm_set1_epi8(kSpriteColours));
-  const __m128i merged = _mm_or_si128(_mm_andnot_si128(draw, cells), _mm_and_si128(draw, colours));
-  if constexpr (kPixels == 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.cells + x), merged);
-  } else {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(t.cells + x), merged);
-  }
+  const __m128i merged = _mm_xor_si128(under, _mm_and_si128(draw, _mm_xor_si128(under, colours)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), merged);
 }
 #endif
 
-void drawSpriteRow(SpriteTarget& t, uint64_t indices, int32_t x) {
-  if (indices == 0) return;  // a transparent row
-#if defined(__SSE2__)
-  if (x >= 0 && x <= kScreenWidth - 8) {
-    drawSpriteSpan<8>(t, x, _mm_cvtsi64_si128(static_cast<long long>(indices)));
-    return;
-  }
-#endif
-  for (int32_t n = 0; n < 8; ++n) {
-    const int32_t px = x + n;
-    if (px >= 0 && px < kScreenWidth) drawSpritePixel(t, px, (indices >> (8 * n)) & 15);
-  }
+// Makes pattern row `row` again for sprites, from its decoded colour indices.
+[[gnu::noinline]] void makeSpriteRow(RendererLines& lines, const uint8_t* vram, size_t row) {
+  const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(row));
+  lines.sprites.planes[row] = load32(vram + 4 * row);
+  lines.sprites.colours[row] = indices + opaqueFlags(indices) * kSpriteColours;
 }
 
-// Each pattern pixel n covers x + 2n and x + 2n + 1.
-void drawZoomedSpriteRow(SpriteTarget& t, uint64_t indices, int32_t x) {
-  if (indices == 0) return;  // a transparent row
+// Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
+// met. One loop for each size and collision rule, so that neither is chosen per sprite.
+template <bool kZoomed, bool kCollisions>
+[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
+  const auto& reg = machine.vdp.registers;
+  RendererLines& lines = machine.lines;
+  const uint8_t* const vram = machine.vdp.vram.data();
+  const uint8_t* const table = vram + ((reg[5] & 0x7E) << 7);  // x and tile of entry i at 128 + 2i
+  const size_t lineLess1 = static_cast<size_t>(line - 1);
+  const size_t xShift = (reg[0] & 0x08) ? 8 : 0;
+  const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
+  const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
+  bool collided = false;
 #if defined(__SSE2__)
-  if (x >= 0 && x <= kScreenWidth - 16) {
-    const __m128i row = _mm_cvtsi64_si128(static_cast<long long>(indices));
-    drawSpriteSpan<16>(t, x, _mm_unpacklo_epi8(row, row));
-    return;
-  }
+  // Spans start at x <= kLastX; rows starting further right, or left of 0, go pixel by pixel.
+  constexpr size_t kLastX = kScreenWidth - (kZoomed ? 16 : 8);
+  __m128i hits = _mm_setzero_si128();
 #endif
-  // Near the edges: a doubled pixel starting at 255 puts its second half at 256, the first
-  // cell of the next row.
-  for (int32_t n = 0; n < 8 && x + 2 * n < kScreenWidth; ++n) {
-    const uint32_t ci = (indices >> (8 * n)) & 15;
-    const int32_t px = x + 2 * n;
-    if (px >= 0) drawSpritePixel(t, px, ci);
-    if (px + 1 >= 0) drawSpritePixel(t, px + 1, ci);
+  for (; visible != 0; visible &= visible - 1) {
+    const size_t i = static_cast<uint32_t>(std::countr_zero(visible));
+    // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
+    const size_t row = ((lineLess1 - table[i]) & 0xFF) >> (kZoomed ? 1 : 0);
+    const size_t x = table[128 + 2 * i] - xShift;  // wraps when left of 0
+    const size_t tile = (table[129 + 2 * i] | tileHigh) & tileMask;
+    const size_t patternRow = tile * 8 + row;
+    if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
+      makeSpriteRow(lines, vram, patternRow);
+    const uint64_t colours = lines.sprites.colours[patternRow];
+#if defined(__SSE2__)
+    if (x <= kLastX) [[likely]] {
+      drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
+      continue;
+    }
+#endif
+    collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);
   }
+#if defined(__SSE2__)
+  collided |= _mm_movemask_epi8(hits) != 0;
+#endif
+  return collided;
 }
 
 // The scan of one line: from the scans of all lines while the table holds.
@@ -734,46 +758,11 @@ uint64_t findSprites(Machine& machine, int32_t line) {
 }
 
 void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
-  Vdp& vdp = machine.vdp;
-  const auto& reg = vdp.registers;
-  const uint8_t* const vram = vdp.vram.data();
-  const uint8_t* const ys = vram + ((reg[5] & 0x7E) << 7);
-  const uint8_t* const attributes = ys + 128;  // x and tile of each entry
-  const bool tall = reg[1] & 0x02;
-  const bool zoomed = reg[1] & 0x01;
-
-  SpriteTarget target{};
-  target.cells = machine.lines.colourLine.data();
-  target.priority = machine.lines.priorityLine.data();
-  target.collisions = machine.rules->spriteCollision;
-  target.collided = false;
-
-  const int32_t xShift = (reg[0] & 0x08) ? 8 : 0;
-  const int32_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
-  const int32_t tileMask = tall ? 0x1FE : 0x1FF;
-  // One loop per sprite size, so that the choice is not made again for every sprite.
-  const auto drawRows = [&]<bool kZoomed>() {
-    for (; visible != 0; visible &= visible - 1) {
-      const int32_t i = std::countr_zero(visible);
-      // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
-      const int32_t row = ((line - 1 - ys[i]) & 0xFF) >> (kZoomed ? 1 : 0);
-      const int32_t x = attributes[2 * i] - xShift;
-      const int32_t tile = (attributes[2 * i + 1] | tileHigh) & tileMask;
-      const uint64_t indices =
-          decodedRow(machine.lines, vram, static_cast<uint32_t>(tile * 8 + row));
-      if constexpr (kZoomed) {
-        drawZoomedSpriteRow(target, indices, x);
-      } else {
-        drawSpriteRow(target, indices, x);
-      }
-    }
-  };
-  if (zoomed) {
-    drawRows.template operator()<true>();
-  } else {
-    drawRows.template operator()<false>();
-  }
-  if (target.collided) vdp.status |= 0x20;
+  const bool zoomed = machine.vdp.registers[1] & 0x01;
+  const auto draw = machine.rules->spriteCollision
+                        ? (zoomed ? drawSpriteRows<true, true> : drawSpriteRows<false, true>)
+                        : (zoomed ? drawSpriteRows<true, false> : drawSpriteRows<false, false>);
+  if (draw(machine, line, visible)) machine.vdp.status |= 0x20;
 }
 
 bool displayShows(const Machine& machine) {

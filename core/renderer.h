@@ -52,6 +52,11 @@ struct SpriteLines {
   int32_t height = 0;            // as last seen; 0 before any line
   bool made = false;             // scans hold the lines' scans of ys and height
   std::array<SpriteScan, kSpriteListLines> scans{};
+  // Pattern rows as sprites draw them, by tile * 8 + row: pixel n in byte n, its colour index
+  // + kSpriteColours where set, 0 where clear; made again when the four pattern bytes they
+  // were made from differ. Two arrays, so that one index reaches both.
+  std::array<uint32_t, kPatternRows> planes{};
+  std::array<uint64_t, kPatternRows> colours{};
 };
 
 struct RendererLines {

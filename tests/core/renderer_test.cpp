@@ -400,6 +400,20 @@ TEST_F(SpriteTest, ZoomedSpritesDoubleEachPixel) {
   EXPECT_EQ(pixel(*m, 10, 40), colourOf(0));
 }
 
+// Sprites keep pattern rows ready to draw; a row rewritten between lines must show at once.
+TEST_F(SpriteTest, APatternRowRewrittenBetweenLinesShowsOnTheNextOne) {
+  m->vdp.registers[1] = 0x41;  // zoomed: lines 10 and 11 both show pattern row 0
+  setSprite(*m, 0, 9, 20, 4);
+  endTable(1);
+  renderLine(*m, 10);
+  expectRun(10, 20, {1, 1, 2, 2});
+  setTileRow(*m, 4, 0, {5, 0, 0, 0, 0, 0, 0, 9});
+  renderLine(*m, 11);
+  expectRun(11, 20, {5, 5});
+  EXPECT_EQ(pixel(*m, 22, 11), colourOf(0));
+  expectRun(11, 34, {9, 9});
+}
+
 TEST_F(SpriteTest, LayerSwitches) {
   fillTile(*m, 1, {4, 4, 4, 4, 0, 0, 0, 0});
   setName(*m, 2, 1, 1, kPriority);
