@@ -555,6 +555,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   const __m256i layerOff = _mm256_set1_epi8(kLayerOffColour);
   const __m256i spriteOffset = _mm256_set1_epi8(kSpriteColours - 16);
   // Steps at 0, 32, ..., 224, then one at 232 that redoes 24 cells to end at 264.
+#pragma GCC unroll 9
   for (int32_t step = 0; step < 9; ++step) {
     const int32_t x = step < 8 ? 32 * step : 232;
     // Cells 0-3, 8-11, 16-19, 24-27 in the first lane, the others in the second, so that
