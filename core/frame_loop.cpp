@@ -110,11 +110,18 @@ constexpr bool canEndRun(int32_t op) {
 #define MORVELL_LABEL_ADDRESS(op) &&opcode##op,
   static const void* const kHandlers[256] = {MORVELL_EACH_OPCODE(MORVELL_LABEL_ADDRESS)};
 #undef MORVELL_LABEL_ADDRESS
-  goto* kHandlers[readMemory(machine.memory, cpu.pc++)];
-#define MORVELL_HANDLER(op)                                                  \
-  opcode##op : cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op);    \
-  if (cycleBudget >= (canEndRun(op) ? bus.runLimit : 0)) return cycleBudget; \
-  goto* kHandlers[readMemory(machine.memory, cpu.pc++)];
+  // pc lives in a register over the run; the record gets it back when the run ends.
+  // Each handler steps pc past its opcode itself: the jump to it then needs pc alone.
+  int32_t pc = cpu.pc;
+  goto* kHandlers[readMemory(machine.memory, pc)];
+#define MORVELL_HANDLER(op)                                      \
+  opcode##op : ++pc;                                             \
+  cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op, pc); \
+  if (cycleBudget >= (canEndRun(op) ? bus.runLimit : 0)) {       \
+    cpu.pc = pc;                                                 \
+    return cycleBudget;                                          \
+  }                                                              \
+  goto* kHandlers[readMemory(machine.memory, pc)];
   MORVELL_EACH_OPCODE(MORVELL_HANDLER)
 #undef MORVELL_HANDLER
 }

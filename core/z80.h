@@ -89,17 +89,28 @@ Z80_INLINE void bumpR(Z80Cpu& cpu, int32_t by) {
 
 // --- Bus helpers. pc advances without wrapping; the bus answers 0 above FFFFh. ---
 
+// The forms on a pc of the caller's own serve a decoder that keeps pc out of the record.
+template <class Bus>
+Z80_INLINE int32_t fetchByte(int32_t& pc, Bus& bus) {
+  return bus.read(pc++);
+}
+
 template <class Bus>
 Z80_INLINE int32_t fetchByte(Z80Cpu& cpu, Bus& bus) {
-  return bus.read(cpu.pc++);
+  return fetchByte(cpu.pc, bus);
+}
+
+template <class Bus>
+Z80_INLINE int32_t fetchWord(int32_t& pc, Bus& bus) {
+  const int32_t high = bus.read(pc + 1);
+  const int32_t low = bus.read(pc);
+  pc += 2;
+  return low | (high << 8);
 }
 
 template <class Bus>
 Z80_INLINE int32_t fetchWord(Z80Cpu& cpu, Bus& bus) {
-  const int32_t high = bus.read(cpu.pc + 1);
-  const int32_t low = bus.read(cpu.pc);
-  cpu.pc += 2;
-  return low | (high << 8);
+  return fetchWord(cpu.pc, bus);
 }
 
 // Data words wrap at the top of memory as the console's CPU does: POP or LD rr,(nn) at
