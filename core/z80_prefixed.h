@@ -37,10 +37,12 @@ Z80_INLINE int cbOp(Z80Cpu& cpu, Bus& bus) {
   }
 }
 
+// Inlined into the unprefixed decoder: CB instructions are common in tight loops, and pc
+// stays where that decoder keeps it.
 template <class Bus>
-[[gnu::noinline]] int executeCb(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int executeCb(Z80Cpu& cpu, int32_t& pc, Bus& bus) {
   bumpR(cpu, 1);
-  switch (fetchByte(cpu, bus)) {
+  switch (fetchByte(pc, bus)) {
     case 0x00: return cbOp<0x00>(cpu, bus);
     case 0x01: return cbOp<0x01>(cpu, bus);
     case 0x02: return cbOp<0x02>(cpu, bus);

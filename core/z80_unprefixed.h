@@ -379,7 +379,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xC8: return retCc(cpu, pc, bus, cpu.flagZ != 0);
     case 0xC9: pc = popWord(cpu, bus); return 10;
     case 0xCA: return jpCcNn(pc, bus, cpu.flagZ != 0);
-    case 0xCB: return withPc(cpu, pc, [&] { return executeCb(cpu, bus); });
+    case 0xCB: return executeCb(cpu, pc, bus);
     case 0xCC: return callCcNn(cpu, pc, bus, cpu.flagZ != 0);
     case 0xCD: return withPc(cpu, pc, [&] { return callNn(cpu, bus); });
     case 0xCE: adc8(cpu, fetchByte(pc, bus)); return 7;
