@@ -100,39 +100,23 @@ constexpr bool canEndRun(int32_t op) {
   return op == 0x76 || op == 0xD3 || op == 0xDB || op == 0xFB || op == 0xED;
 }
 
-// Runs instructions while the budget stays below bus.runLimit; returns the budget. Every
-// opcode's handler ends in a fetch and dispatch of its own, so the host predicts the jump
-// to the next handler per opcode, and there is no shared loop to return to. The opcode is
-// fetched through the machine rather than the bus: the bus is handed to out-of-line
-// handlers, so its pointer would be read back from memory before every instruction.
-[[gnu::noinline]] int32_t runInstructions(Machine& machine, ConsoleBus& bus, int32_t cycleBudget) {
-  Z80Cpu& cpu = machine.cpu;
-#define MORVELL_LABEL_ADDRESS(op) &&opcode##op,
-  static const void* const kHandlers[256] = {MORVELL_EACH_OPCODE(MORVELL_LABEL_ADDRESS)};
-#undef MORVELL_LABEL_ADDRESS
-  // pc lives in a register over the run; the record gets it back when the run ends.
-  // Each handler steps pc past its opcode itself: the jump to it then needs pc alone.
-  int32_t pc = cpu.pc;
-  goto* kHandlers[readMemory(machine.memory, pc)];
+// One handler of the straight run in runLoop: the instruction, then the check whether the
+// run goes on, then the next opcode's fetch and dispatch. The handler steps pc past its
+// opcode itself, so the jump to it needs pc alone.
 #define MORVELL_HANDLER(op)                                      \
   opcode##op : ++pc;                                             \
   cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op, pc); \
   if (cycleBudget >= (canEndRun(op) ? bus.runLimit : 0)) {       \
-    cpu.pc = pc;                                                 \
-    return cycleBudget;                                          \
+    goto runEnded;                                               \
   }                                                              \
   goto* kHandlers[readMemory(machine.memory, pc)];
-  MORVELL_EACH_OPCODE(MORVELL_HANDLER)
-#undef MORVELL_HANDLER
-}
-
-#undef MORVELL_EACH_OPCODE
-#undef MORVELL_OPCODE_ROW
+#define MORVELL_LABEL_ADDRESS(op) &&opcode##op,
 
 // The pause check is compiled only into the loop of the editions that pause mid-frame, so
 // the others pay nothing for it per instruction.
 template <bool kPauseWithinFrame>
 [[gnu::noinline]] void runLoop(Machine& machine) {
+  static const void* const kHandlers[256] = {MORVELL_EACH_OPCODE(MORVELL_LABEL_ADDRESS)};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
   ConsoleBus bus{machine, cycleBudget};
@@ -177,10 +161,28 @@ template <bool kPauseWithinFrame>
     // interrupts are enabled against (after a port access, EI or RETN), which then acts
     // before the next instruction. (The bus also lets a repeating block instruction run
     // its passes up to the line's end.)
+    //
+    // The run is part of this loop, so it costs no call of its own. Every opcode's handler
+    // ends in a fetch and dispatch of its own, so the host predicts the jump to the next
+    // handler per opcode. pc lives in a register over the run; the record gets it back
+    // when the run ends. The opcode is fetched through the machine rather than the bus: the
+    // bus is handed to out-of-line handlers, so its pointer would be read back from memory
+    // before every instruction.
     bus.runLimit = 0;
-    cycleBudget = runInstructions(machine, bus, cycleBudget);
+    {
+      int32_t pc = cpu.pc;
+      goto* kHandlers[readMemory(machine.memory, pc)];
+      MORVELL_EACH_OPCODE(MORVELL_HANDLER)
+    runEnded:
+      cpu.pc = pc;
+    }
   }
 }
+
+#undef MORVELL_LABEL_ADDRESS
+#undef MORVELL_HANDLER
+#undef MORVELL_EACH_OPCODE
+#undef MORVELL_OPCODE_ROW
 
 }  // namespace
 
