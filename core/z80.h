@@ -113,6 +113,16 @@ Z80_INLINE int32_t fetchWord(Z80Cpu& cpu, Bus& bus) {
   return fetchWord(cpu.pc, bus);
 }
 
+// Runs an out-of-line handler that reads or moves pc (or reaches a port, where a host hook
+// may look at it) with the record's pc brought up to date, and takes pc back after it.
+template <class Handler>
+Z80_INLINE int withPc(Z80Cpu& cpu, int32_t& pc, Handler handler) {
+  cpu.pc = pc;
+  const int cost = handler();
+  pc = cpu.pc;
+  return cost;
+}
+
 // Data words wrap at the top of memory as the console's CPU does: POP or LD rr,(nn) at
 // FFFFh takes its high byte from 0000h. Only fetches through pc run past FFFFh.
 template <class Bus>

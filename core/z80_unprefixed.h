@@ -49,16 +49,6 @@ Z80_INLINE int jpCcNn(int32_t& pc, Bus& bus, bool taken) {
   return 10;
 }
 
-// Runs an out-of-line handler that reads or moves pc (or reaches a port, where a host hook
-// may look at it) with the record's pc brought up to date, and takes pc back after it.
-template <class Handler>
-Z80_INLINE int withPc(Z80Cpu& cpu, int32_t& pc, Handler handler) {
-  cpu.pc = pc;
-  const int cost = handler();
-  pc = cpu.pc;
-  return cost;
-}
-
 // The return address is pushed before the target is fetched.
 template <class Bus>
 [[gnu::noinline]] int callNn(Z80Cpu& cpu, Bus& bus) {
@@ -397,7 +387,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xDA: return jpCcNn(pc, bus, cpu.flagC != 0);
     case 0xDB: return withPc(cpu, pc, [&] { return inAN(cpu, bus); });
     case 0xDC: return callCcNn(cpu, pc, bus, cpu.flagC != 0);
-    case 0xDD: return withPc(cpu, pc, [&] { return executeIndexed<&Z80Cpu::ix>(cpu, bus); });
+    case 0xDD: return executeIndexed<&Z80Cpu::ix>(cpu, pc, bus);
     case 0xDE: sbc8(cpu, fetchByte(pc, bus)); return 7;
     case 0xDF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x18); });
     case 0xE0: return retCc(cpu, pc, bus, cpu.flagPV == 0);
@@ -432,7 +422,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
       bus.interruptsEnabled();
       return 4;
     case 0xFC: return callCcNn(cpu, pc, bus, cpu.flagS != 0);
-    case 0xFD: return withPc(cpu, pc, [&] { return executeIndexed<&Z80Cpu::iy>(cpu, bus); });
+    case 0xFD: return executeIndexed<&Z80Cpu::iy>(cpu, pc, bus);
     case 0xFE: cp8(cpu, fetchByte(pc, bus)); return 7;
     case 0xFF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x38); });
   }
