@@ -89,12 +89,6 @@ template <class Bus>
 }
 
 template <class Bus>
-[[gnu::noinline]] int outNA(Z80Cpu& cpu, Bus& bus) {
-  bus.out(fetchByte(cpu, bus), cpu.a);
-  return 11;
-}
-
-template <class Bus>
 [[gnu::noinline]] int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
   pushWord(cpu, bus, value);
   return 11;
@@ -377,7 +371,13 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xD0: return retCc(cpu, pc, bus, cpu.flagC == 0);
     case 0xD1: cpu.de = popWord(cpu, bus); return 10;
     case 0xD2: return jpCcNn(pc, bus, cpu.flagC == 0);
-    case 0xD3: return withPc(cpu, pc, [&] { return outNA(cpu, bus); });
+    case 0xD3: {
+      // Inline: most often a video RAM byte, and the port needs no pc back.
+      const int32_t port = fetchByte(pc, bus);
+      cpu.pc = pc;
+      bus.out(port, cpu.a);
+      return 11;
+    }
     case 0xD4: return callCcNn(cpu, pc, bus, cpu.flagC == 0);
     case 0xD5: return pushRr(cpu, bus, cpu.de);
     case 0xD6: sub8(cpu, fetchByte(pc, bus)); return 7;
