@@ -138,10 +138,10 @@ Z80_INLINE void writeWord(Bus& bus, int32_t address, int32_t value) {
   bus.writeWord(address, value);
 }
 
-// A memory write that ends a handler, kept out of line and reached by a tail call: a
-// write may call the mapper, and the handler then needs no stack frame of its own.
+// A memory write that ends a handler. Inline: the decoders run inside the frame loop's
+// run, which keeps its registers anyway, and only a mapper write leaves for a call.
 template <int cost, class Bus>
-[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
+Z80_INLINE int storeByte(Bus& bus, int32_t address, int32_t value) {
   bus.write(address, value);
   return cost;
 }
