@@ -147,7 +147,7 @@ Z80_INLINE int storeByte(Bus& bus, int32_t address, int32_t value) {
 }
 
 template <int cost, class Bus>
-[[gnu::noinline]] int storeWord(Bus& bus, int32_t address, int32_t value) {
+Z80_INLINE int storeWord(Bus& bus, int32_t address, int32_t value) {
   writeWord(bus, address, value);
   return cost;
 }

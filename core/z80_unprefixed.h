@@ -51,15 +51,15 @@ Z80_INLINE int jpCcNn(int32_t& pc, Bus& bus, bool taken) {
 
 // The return address is pushed before the target is fetched.
 template <class Bus>
-[[gnu::noinline]] int callNn(Z80Cpu& cpu, Bus& bus) {
-  pushWord(cpu, bus, cpu.pc + 2);
-  cpu.pc = fetchWord(cpu, bus);
+Z80_INLINE int callNn(Z80Cpu& cpu, int32_t& pc, Bus& bus) {
+  pushWord(cpu, bus, pc + 2);
+  pc = fetchWord(pc, bus);
   return 17;
 }
 
 template <class Bus>
 Z80_INLINE int callCcNn(Z80Cpu& cpu, int32_t& pc, Bus& bus, bool taken) {
-  if (taken) return withPc(cpu, pc, [&] { return callNn(cpu, bus); });
+  if (taken) return callNn(cpu, pc, bus);
   pc += 2;
   return 10;
 }
@@ -71,12 +71,10 @@ Z80_INLINE int retCc(Z80Cpu& cpu, int32_t& pc, Bus& bus, bool taken) {
   return 11;
 }
 
-// The jump is made first, so that the push ends the handler (the bus sees no register).
 template <class Bus>
-[[gnu::noinline]] int rstP(Z80Cpu& cpu, Bus& bus, int32_t p) {
-  const int32_t returnAddress = cpu.pc;
-  cpu.pc = p;
-  pushWord(cpu, bus, returnAddress);
+Z80_INLINE int rstP(Z80Cpu& cpu, int32_t& pc, Bus& bus, int32_t p) {
+  pushWord(cpu, bus, pc);
+  pc = p;
   return 11;
 }
 
@@ -89,7 +87,7 @@ template <class Bus>
 }
 
 template <class Bus>
-[[gnu::noinline]] int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
+Z80_INLINE int pushRr(Z80Cpu& cpu, Bus& bus, int32_t value) {
   pushWord(cpu, bus, value);
   return 11;
 }
@@ -359,15 +357,15 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xC4: return callCcNn(cpu, pc, bus, cpu.flagZ == 0);
     case 0xC5: return pushRr(cpu, bus, getBc(cpu));
     case 0xC6: add8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xC7: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x00); });
+    case 0xC7: return rstP(cpu, pc, bus, 0x00);
     case 0xC8: return retCc(cpu, pc, bus, cpu.flagZ != 0);
     case 0xC9: pc = popWord(cpu, bus); return 10;
     case 0xCA: return jpCcNn(pc, bus, cpu.flagZ != 0);
     case 0xCB: return executeCb(cpu, pc, bus);
     case 0xCC: return callCcNn(cpu, pc, bus, cpu.flagZ != 0);
-    case 0xCD: return withPc(cpu, pc, [&] { return callNn(cpu, bus); });
+    case 0xCD: return callNn(cpu, pc, bus);
     case 0xCE: adc8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xCF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x08); });
+    case 0xCF: return rstP(cpu, pc, bus, 0x08);
     case 0xD0: return retCc(cpu, pc, bus, cpu.flagC == 0);
     case 0xD1: cpu.de = popWord(cpu, bus); return 10;
     case 0xD2: return jpCcNn(pc, bus, cpu.flagC == 0);
@@ -381,7 +379,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xD4: return callCcNn(cpu, pc, bus, cpu.flagC == 0);
     case 0xD5: return pushRr(cpu, bus, cpu.de);
     case 0xD6: sub8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xD7: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x10); });
+    case 0xD7: return rstP(cpu, pc, bus, 0x10);
     case 0xD8: return retCc(cpu, pc, bus, cpu.flagC != 0);
     case 0xD9: return exx(cpu);
     case 0xDA: return jpCcNn(pc, bus, cpu.flagC != 0);
@@ -389,7 +387,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xDC: return callCcNn(cpu, pc, bus, cpu.flagC != 0);
     case 0xDD: return executeIndexed<&Z80Cpu::ix>(cpu, pc, bus);
     case 0xDE: sbc8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xDF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x18); });
+    case 0xDF: return rstP(cpu, pc, bus, 0x18);
     case 0xE0: return retCc(cpu, pc, bus, cpu.flagPV == 0);
     case 0xE1: cpu.hl = popWord(cpu, bus); return 10;
     case 0xE2: return jpCcNn(pc, bus, cpu.flagPV == 0);
@@ -397,7 +395,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xE4: return callCcNn(cpu, pc, bus, cpu.flagPV == 0);
     case 0xE5: return pushRr(cpu, bus, cpu.hl);
     case 0xE6: and8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xE7: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x20); });
+    case 0xE7: return rstP(cpu, pc, bus, 0x20);
     case 0xE8: return retCc(cpu, pc, bus, cpu.flagPV != 0);
     case 0xE9: pc = cpu.hl; return 4;
     case 0xEA: return jpCcNn(pc, bus, cpu.flagPV != 0);
@@ -405,7 +403,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xEC: return callCcNn(cpu, pc, bus, cpu.flagPV != 0);
     case 0xED: return withPc(cpu, pc, [&] { return executeEd(cpu, bus, room); });
     case 0xEE: xor8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xEF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x28); });
+    case 0xEF: return rstP(cpu, pc, bus, 0x28);
     case 0xF0: return retCc(cpu, pc, bus, cpu.flagS == 0);
     case 0xF1: return popAf(cpu, bus);
     case 0xF2: return jpCcNn(pc, bus, cpu.flagS == 0);
@@ -413,7 +411,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xF4: return callCcNn(cpu, pc, bus, cpu.flagS == 0);
     case 0xF5: return pushAf(cpu, bus);
     case 0xF6: or8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xF7: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x30); });
+    case 0xF7: return rstP(cpu, pc, bus, 0x30);
     case 0xF8: return retCc(cpu, pc, bus, cpu.flagS != 0);
     case 0xF9: cpu.sp = cpu.hl; return 6;
     case 0xFA: return jpCcNn(pc, bus, cpu.flagS != 0);
@@ -424,7 +422,7 @@ Z80_INLINE int dispatchOpcode(Z80Cpu& cpu, Bus& bus, int32_t room, int32_t op, i
     case 0xFC: return callCcNn(cpu, pc, bus, cpu.flagS != 0);
     case 0xFD: return executeIndexed<&Z80Cpu::iy>(cpu, pc, bus);
     case 0xFE: cp8(cpu, fetchByte(pc, bus)); return 7;
-    case 0xFF: return withPc(cpu, pc, [&] { return rstP(cpu, bus, 0x38); });
+    case 0xFF: return rstP(cpu, pc, bus, 0x38);
   }
   __builtin_unreachable();  // the bus returns bytes, and every byte has a case
 }
