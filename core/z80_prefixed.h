@@ -604,9 +604,8 @@ template <int cost, class Bus>
   return cost;
 }
 
-// The ED decoder itself makes no call that returns to it: everything that reaches a port
-// or writes memory is a handler of its own, reached by a tail call, so the common path
-// needs no stack frame.
+// Everything in the ED decoder that reaches a port is a handler of its own, reached by a
+// tail call.
 // `room`: what repeatBlock takes, for the repeating block instructions.
 template <class Bus>
 [[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus, int32_t room) {
@@ -700,8 +699,7 @@ template <class Bus>
 // --- DD and FD: one decoder over the index register kIndex names (IX or IY). ---
 //
 // indexRegister is set to that register on entry and changes with it, so a saved state
-// finds it as it always was. The handlers that write memory end with the write, reached
-// by a tail call.
+// finds it as it always was.
 
 template <int32_t Z80Cpu::*kIndex>
 Z80_INLINE void setIndex(Z80Cpu& cpu, int32_t v) {

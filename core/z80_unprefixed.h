@@ -8,10 +8,10 @@
 // The unprefixed opcodes. Each handler performs one instruction shape and returns its
 // T-states; executeInstruction dispatches on the opcode in opcode order.
 //
-// Handlers that make a bus call which may leave the function (a mapper or port write, a
-// port read), and a few register-hungry ones (flag packing, DAA), are kept out of line
-// and reached by tail calls: the dispatcher then needs no saved registers, so the common
-// path pays for no stack frame.
+// The decoder runs inside the frame loop's run, which holds pc and the budget in
+// registers and keeps its registers over the run anyway, so memory writes, the CB, DD and
+// FD groups and most handlers are inlined into it. Port reads, the ED group and a few
+// register-hungry handlers (flag packing, DAA) stay out of line.
 
 template <class Bus>
 Z80_INLINE int jrE(int32_t& pc, Bus& bus) {
