@@ -76,25 +76,47 @@ int32_t acceptInterrupt(Machine& machine) {
   return 13;
 }
 
-// Runs instructions while the budget stays below bus.runLimit; returns the budget. The
-// instructions are dispatched in this loop itself rather than called one by one, and the
-// loop is part of the frame loop, so a line's run costs no call of its own. The opcode is
-// fetched through the machine rather than the bus: the bus is handed to out-of-line
-// handlers, so its pointer would be read back from memory before every instruction.
-[[gnu::always_inline]] inline int32_t runInstructions(Machine& machine, ConsoleBus& bus,
-                                                      int32_t cycleBudget) {
-  Z80Cpu& cpu = machine.cpu;
-  do {
-    const int32_t op = readMemory(machine.memory, cpu.pc++);
-    cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op);
-  } while (cycleBudget < bus.runLimit);
-  return cycleBudget;
+// The opcodes 00..FF as 0x00..0xFF, for the label table and the handlers below.
+// clang-format off
+#define MORVELL_OPCODE_ROW(each, high)                                           \
+  each(0x##high##0) each(0x##high##1) each(0x##high##2) each(0x##high##3)        \
+  each(0x##high##4) each(0x##high##5) each(0x##high##6) each(0x##high##7)        \
+  each(0x##high##8) each(0x##high##9) each(0x##high##A) each(0x##high##B)        \
+  each(0x##high##C) each(0x##high##D) each(0x##high##E) each(0x##high##F)
+#define MORVELL_EACH_OPCODE(each)                                                \
+  MORVELL_OPCODE_ROW(each, 0) MORVELL_OPCODE_ROW(each, 1)                        \
+  MORVELL_OPCODE_ROW(each, 2) MORVELL_OPCODE_ROW(each, 3)                        \
+  MORVELL_OPCODE_ROW(each, 4) MORVELL_OPCODE_ROW(each, 5)                        \
+  MORVELL_OPCODE_ROW(each, 6) MORVELL_OPCODE_ROW(each, 7)                        \
+  MORVELL_OPCODE_ROW(each, 8) MORVELL_OPCODE_ROW(each, 9)                        \
+  MORVELL_OPCODE_ROW(each, A) MORVELL_OPCODE_ROW(each, B)                        \
+  MORVELL_OPCODE_ROW(each, C) MORVELL_OPCODE_ROW(each, D)                        \
+  MORVELL_OPCODE_ROW(each, E) MORVELL_OPCODE_ROW(each, F)
+// clang-format on
+
+// Only HALT, OUT (n),A, IN A,(n), EI and the ED group (port transfers, RETN) can lower
+// bus.runLimit; after any other opcode it is still 0.
+constexpr bool canEndRun(int32_t op) {
+  return op == 0x76 || op == 0xD3 || op == 0xDB || op == 0xFB || op == 0xED;
 }
+
+// One handler of the straight run in runLoop: the instruction, then the check whether the
+// run goes on, then the next opcode's fetch and dispatch. The handler steps pc past its
+// opcode itself, so the jump to it needs pc alone.
+#define MORVELL_HANDLER(op)                                      \
+  opcode##op : ++pc;                                             \
+  cycleBudget += dispatchOpcode(cpu, bus, -cycleBudget, op, pc); \
+  if (cycleBudget >= (canEndRun(op) ? bus.runLimit : 0)) {       \
+    goto runEnded;                                               \
+  }                                                              \
+  goto* kHandlers[readMemory(machine.memory, pc)];
+#define MORVELL_LABEL_ADDRESS(op) &&opcode##op,
 
 // The pause check is compiled only into the loop of the editions that pause mid-frame, so
 // the others pay nothing for it per instruction.
 template <bool kPauseWithinFrame>
 [[gnu::noinline]] void runLoop(Machine& machine) {
+  static const void* const kHandlers[256] = {MORVELL_EACH_OPCODE(MORVELL_LABEL_ADDRESS)};
   Z80Cpu& cpu = machine.cpu;
   int32_t cycleBudget = -kCyclesPerLine;
   ConsoleBus bus{machine, cycleBudget};
@@ -139,10 +161,28 @@ template <bool kPauseWithinFrame>
     // interrupts are enabled against (after a port access, EI or RETN), which then acts
     // before the next instruction. (The bus also lets a repeating block instruction run
     // its passes up to the line's end.)
+    //
+    // The run is part of this loop, so it costs no call of its own. Every opcode's handler
+    // ends in a fetch and dispatch of its own, so the host predicts the jump to the next
+    // handler per opcode. pc lives in a register over the run; the record gets it back
+    // when the run ends. The opcode is fetched through the machine rather than the bus: the
+    // bus is handed to out-of-line handlers, so its pointer would be read back from memory
+    // before every instruction.
     bus.runLimit = 0;
-    cycleBudget = runInstructions(machine, bus, cycleBudget);
+    {
+      int32_t pc = cpu.pc;
+      goto* kHandlers[readMemory(machine.memory, pc)];
+      MORVELL_EACH_OPCODE(MORVELL_HANDLER)
+    runEnded:
+      cpu.pc = pc;
+    }
   }
 }
+
+#undef MORVELL_LABEL_ADDRESS
+#undef MORVELL_HANDLER
+#undef MORVELL_EACH_OPCODE
+#undef MORVELL_OPCODE_ROW
 
 }  // namespace
 

@@ -89,17 +89,38 @@ Z80_INLINE void bumpR(Z80Cpu& cpu, int32_t by) {
 
 // --- Bus helpers. pc advances without wrapping; the bus answers 0 above FFFFh. ---
 
+// The forms on a pc of the caller's own serve a decoder that keeps pc out of the record.
+template <class Bus>
+Z80_INLINE int32_t fetchByte(int32_t& pc, Bus& bus) {
+  return bus.read(pc++);
+}
+
 template <class Bus>
 Z80_INLINE int32_t fetchByte(Z80Cpu& cpu, Bus& bus) {
-  return bus.read(cpu.pc++);
+  return fetchByte(cpu.pc, bus);
+}
+
+template <class Bus>
+Z80_INLINE int32_t fetchWord(int32_t& pc, Bus& bus) {
+  const int32_t high = bus.read(pc + 1);
+  const int32_t low = bus.read(pc);
+  pc += 2;
+  return low | (high << 8);
 }
 
 template <class Bus>
 Z80_INLINE int32_t fetchWord(Z80Cpu& cpu, Bus& bus) {
-  const int32_t high = bus.read(cpu.pc + 1);
-  const int32_t low = bus.read(cpu.pc);
-  cpu.pc += 2;
-  return low | (high << 8);
+  return fetchWord(cpu.pc, bus);
+}
+
+// Runs an out-of-line handler that reads or moves pc (or reaches a port, where a host hook
+// may look at it) with the record's pc brought up to date, and takes pc back after it.
+template <class Handler>
+Z80_INLINE int withPc(Z80Cpu& cpu, int32_t& pc, Handler handler) {
+  cpu.pc = pc;
+  const int cost = handler();
+  pc = cpu.pc;
+  return cost;
 }
 
 // Data words wrap at the top of memory as the console's CPU does: POP or LD rr,(nn) at
@@ -117,16 +138,16 @@ Z80_INLINE void writeWord(Bus& bus, int32_t address, int32_t value) {
   bus.writeWord(address, value);
 }
 
-// A memory write that ends a handler, kept out of line and reached by a tail call: a
-// write may call the mapper, and the handler then needs no stack frame of its own.
+// A memory write that ends a handler. Inline: the decoders run inside the frame loop's
+// run, which keeps its registers anyway, and only a mapper write leaves for a call.
 template <int cost, class Bus>
-[[gnu::noinline]] int storeByte(Bus& bus, int32_t address, int32_t value) {
+Z80_INLINE int storeByte(Bus& bus, int32_t address, int32_t value) {
   bus.write(address, value);
   return cost;
 }
 
 template <int cost, class Bus>
-[[gnu::noinline]] int storeWord(Bus& bus, int32_t address, int32_t value) {
+Z80_INLINE int storeWord(Bus& bus, int32_t address, int32_t value) {
   writeWord(bus, address, value);
   return cost;
 }

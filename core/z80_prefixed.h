@@ -37,10 +37,12 @@ Z80_INLINE int cbOp(Z80Cpu& cpu, Bus& bus) {
   }
 }
 
+// Inlined into the unprefixed decoder: CB instructions are common in tight loops, and pc
+// stays where that decoder keeps it.
 template <class Bus>
-[[gnu::noinline]] int executeCb(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int executeCb(Z80Cpu& cpu, int32_t& pc, Bus& bus) {
   bumpR(cpu, 1);
-  switch (fetchByte(cpu, bus)) {
+  switch (fetchByte(pc, bus)) {
     case 0x00: return cbOp<0x00>(cpu, bus);
     case 0x01: return cbOp<0x01>(cpu, bus);
     case 0x02: return cbOp<0x02>(cpu, bus);
@@ -602,9 +604,8 @@ template <int cost, class Bus>
   return cost;
 }
 
-// The ED decoder itself makes no call that returns to it: everything that reaches a port
-// or writes memory is a handler of its own, reached by a tail call, so the common path
-// needs no stack frame.
+// Everything in the ED decoder that reaches a port is a handler of its own, reached by a
+// tail call.
 // `room`: what repeatBlock takes, for the repeating block instructions.
 template <class Bus>
 [[gnu::noinline]] int executeEd(Z80Cpu& cpu, Bus& bus, int32_t room) {
@@ -698,8 +699,7 @@ template <class Bus>
 // --- DD and FD: one decoder over the index register kIndex names (IX or IY). ---
 //
 // indexRegister is set to that register on entry and changes with it, so a saved state
-// finds it as it always was. The handlers that write memory end with the write, reached
-// by a tail call, so the decoder needs no stack frame.
+// finds it as it always was.
 
 template <int32_t Z80Cpu::*kIndex>
 Z80_INLINE void setIndex(Z80Cpu& cpu, int32_t v) {
@@ -709,8 +709,8 @@ Z80_INLINE void setIndex(Z80Cpu& cpu, int32_t v) {
 
 // Fetches the displacement d and returns index + d, wrapped to 16 bits.
 template <class Bus>
-Z80_INLINE int32_t indexedAddress(Z80Cpu& cpu, Bus& bus) {
-  const int32_t d = static_cast<int8_t>(fetchByte(cpu, bus));
+Z80_INLINE int32_t indexedAddress(const Z80Cpu& cpu, int32_t& pc, Bus& bus) {
+  const int32_t d = static_cast<int8_t>(fetchByte(pc, bus));
   return (cpu.indexRegister + d) & 0xFFFF;
 }
 
@@ -740,19 +740,19 @@ template <class Bus>
 inline constexpr auto indexedCbTable = makeIndexedCbTable<Bus>(std::make_index_sequence<256>{});
 
 template <class Bus>
-Z80_INLINE int xToR(Z80Cpu& cpu, Bus& bus, int code) {
-  writeRegister(cpu, code, bus.read(indexedAddress(cpu, bus)));
+Z80_INLINE int xToR(Z80Cpu& cpu, int32_t& pc, Bus& bus, int code) {
+  writeRegister(cpu, code, bus.read(indexedAddress(cpu, pc, bus)));
   return 19;
 }
 
 template <class Bus>
-Z80_INLINE int rToX(Z80Cpu& cpu, Bus& bus, int32_t v) {
-  return storeByte<19>(bus, indexedAddress(cpu, bus), v);
+Z80_INLINE int rToX(Z80Cpu& cpu, int32_t& pc, Bus& bus, int32_t v) {
+  return storeByte<19>(bus, indexedAddress(cpu, pc, bus), v);
 }
 
 template <class Bus>
-Z80_INLINE int aluX(Z80Cpu& cpu, Bus& bus, int op) {
-  alu8(cpu, op, bus.read(indexedAddress(cpu, bus)));
+Z80_INLINE int aluX(Z80Cpu& cpu, int32_t& pc, Bus& bus, int op) {
+  alu8(cpu, op, bus.read(indexedAddress(cpu, pc, bus)));
   return 19;
 }
 
@@ -816,66 +816,67 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
 
 // No indexed form (this includes HALT, EI and the prefixes themselves): the prefix costs 4
 // and the next call runs this byte as an unprefixed opcode, as the chip does.
-[[gnu::noinline]] inline int noIndexedForm(Z80Cpu& cpu) {
-  cpu.pc -= 1;
+Z80_INLINE int noIndexedForm(Z80Cpu& cpu, int32_t& pc) {
+  pc -= 1;
   bumpR(cpu, -1);
   return 4;
 }
 
+// Inlined into the unprefixed decoder, with pc kept where that decoder holds it.
 template <int32_t Z80Cpu::*kIndex, class Bus>
-[[gnu::noinline]] int executeIndexed(Z80Cpu& cpu, Bus& bus) {
+Z80_INLINE int executeIndexed(Z80Cpu& cpu, int32_t& pc, Bus& bus) {
   bumpR(cpu, 1);
   const int32_t ix = cpu.*kIndex;
   cpu.indexRegister = ix;
   const auto setIx = [&cpu](int32_t v) { setIndex<kIndex>(cpu, v); };
-  const int32_t op = fetchByte(cpu, bus);
+  const int32_t op = fetchByte(pc, bus);
   switch (op) {
     case 0x09: setIx(add16(cpu, ix, getBc(cpu))); return 15;
     case 0x19: setIx(add16(cpu, ix, cpu.de)); return 15;
-    case 0x21: setIx(fetchWord(cpu, bus)); return 14;
-    case 0x22: return storeWord<20>(bus, fetchWord(cpu, bus), ix);
+    case 0x21: setIx(fetchWord(pc, bus)); return 14;
+    case 0x22: return storeWord<20>(bus, fetchWord(pc, bus), ix);
     case 0x23: setIx((ix + 1) & 0xFFFF); return 10;
     case 0x29: setIx(add16(cpu, ix, ix)); return 15;
-    case 0x2A: setIx(readWord(bus, fetchWord(cpu, bus))); return 20;
+    case 0x2A: setIx(readWord(bus, fetchWord(pc, bus))); return 20;
     case 0x2B: setIx((ix - 1) & 0xFFFF); return 10;
     case 0x34: {
-      const int32_t address = indexedAddress(cpu, bus);
+      const int32_t address = indexedAddress(cpu, pc, bus);
       return storeByte<23>(bus, address, inc8(cpu, bus.read(address)));
     }
     case 0x35: {
-      const int32_t address = indexedAddress(cpu, bus);
+      const int32_t address = indexedAddress(cpu, pc, bus);
       return storeByte<23>(bus, address, dec8(cpu, bus.read(address)));
     }
     case 0x36: {
-      const int32_t address = indexedAddress(cpu, bus);
-      return storeByte<19>(bus, address, fetchByte(cpu, bus));
+      const int32_t address = indexedAddress(cpu, pc, bus);
+      return storeByte<19>(bus, address, fetchByte(pc, bus));
     }
     case 0x39: setIx(add16(cpu, ix, cpu.sp)); return 15;
-    case 0x46: return xToR(cpu, bus, 0);
-    case 0x4E: return xToR(cpu, bus, 1);
-    case 0x56: return xToR(cpu, bus, 2);
-    case 0x5E: return xToR(cpu, bus, 3);
-    case 0x66: return xToR(cpu, bus, 4);  // H itself, not IXh
-    case 0x6E: return xToR(cpu, bus, 5);  // L itself, not IXl
-    case 0x70: return rToX(cpu, bus, cpu.b);
-    case 0x71: return rToX(cpu, bus, cpu.c);
-    case 0x72: return rToX(cpu, bus, getD(cpu));
-    case 0x73: return rToX(cpu, bus, getE(cpu));
-    case 0x74: return rToX(cpu, bus, getH(cpu));
-    case 0x75: return rToX(cpu, bus, getL(cpu));
-    case 0x77: return rToX(cpu, bus, cpu.a);
-    case 0x7E: return xToR(cpu, bus, 7);
-    case 0x86: return aluX(cpu, bus, 0);
-    case 0x8E: return aluX(cpu, bus, 1);
-    case 0x96: return aluX(cpu, bus, 2);
-    case 0x9E: return aluX(cpu, bus, 3);
-    case 0xA6: return aluX(cpu, bus, 4);
-    case 0xAE: return aluX(cpu, bus, 5);
-    case 0xB6: return aluX(cpu, bus, 6);
-    case 0xBE: return aluX(cpu, bus, 7);
+    case 0x46: return xToR(cpu, pc, bus, 0);
+    case 0x4E: return xToR(cpu, pc, bus, 1);
+    case 0x56: return xToR(cpu, pc, bus, 2);
+    case 0x5E: return xToR(cpu, pc, bus, 3);
+    case 0x66: return xToR(cpu, pc, bus, 4);  // H itself, not IXh
+    case 0x6E: return xToR(cpu, pc, bus, 5);  // L itself, not IXl
+    case 0x70: return rToX(cpu, pc, bus, cpu.b);
+    case 0x71: return rToX(cpu, pc, bus, cpu.c);
+    case 0x72: return rToX(cpu, pc, bus, getD(cpu));
+    case 0x73: return rToX(cpu, pc, bus, getE(cpu));
+    case 0x74: return rToX(cpu, pc, bus, getH(cpu));
+    case 0x75: return rToX(cpu, pc, bus, getL(cpu));
+    case 0x77: return rToX(cpu, pc, bus, cpu.a);
+    case 0x7E: return xToR(cpu, pc, bus, 7);
+    case 0x86: return aluX(cpu, pc, bus, 0);
+    case 0x8E: return aluX(cpu, pc, bus, 1);
+    case 0x96: return aluX(cpu, pc, bus, 2);
+    case 0x9E: return aluX(cpu, pc, bus, 3);
+    case 0xA6: return aluX(cpu, pc, bus, 4);
+    case 0xAE: return aluX(cpu, pc, bus, 5);
+    case 0xB6: return aluX(cpu, pc, bus, 6);
+    case 0xBE: return aluX(cpu, pc, bus, 7);
     case 0xCB: {
-      const int32_t address = indexedAddress(cpu, bus);
-      return indexedCbTable<Bus>[fetchByte(cpu, bus)](cpu, bus, address);
+      const int32_t address = indexedAddress(cpu, pc, bus);
+      return indexedCbTable<Bus>[fetchByte(pc, bus)](cpu, bus, address);
     }
     case 0xE1: setIx(popWord(cpu, bus)); return 14;
     case 0xE3: {
@@ -883,7 +884,7 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
       return storeWord<23>(bus, cpu.sp, ix);
     }
     case 0xE5: cpu.sp = (cpu.sp - 2) & 0xFFFF; return storeWord<15>(bus, cpu.sp, ix);
-    case 0xE9: cpu.pc = ix; return 8;
+    case 0xE9: pc = ix; return 8;
     case 0xF9: cpu.sp = ix; return 10;
     case 0x24:
     case 0x25:
@@ -930,7 +931,7 @@ template <int32_t Z80Cpu::*kIndex, class Bus>
     case 0xB4:
     case 0xB5:
     case 0xBC:
-    case 0xBD: return executeIndexHalves<kIndex>(cpu, bus, op);
-    default: return noIndexedForm(cpu);
+    case 0xBD: return withPc(cpu, pc, [&] { return executeIndexHalves<kIndex>(cpu, bus, op); });
+    default: return noIndexedForm(cpu, pc);
   }
 }

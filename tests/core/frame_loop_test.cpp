@@ -17,6 +17,7 @@ struct LoopHarness {
   int presents = 0;
   int64_t clock = 0;
   std::vector<int64_t> sleeps;
+  std::vector<int32_t> pcsSeen;  // by hooks that tests add
 
   explicit LoopHarness(const std::vector<uint8_t>& program, size_t fill = 0) {
     std::vector<uint8_t> image(49152, static_cast<uint8_t>(fill));
@@ -159,6 +160,17 @@ TEST(FrameLoop, ARegisterWriteThatRaisesTheLineIsTakenBeforeTheNextInstruction) 
   EXPECT_EQ(m.cpu.c, 0);                        // never reached
   EXPECT_EQ(m.memory.systemRam[0x1FEE], 0x0C);  // the return address: LD C,77h
   EXPECT_EQ(m.memory.systemRam[0x1FEF], 0x00);
+}
+
+TEST(FrameLoop, HostHooksOfAPortReadSeePcPastTheReadingInstruction) {
+  // The straight run keeps pc to itself; a hook reached through a port must still see it.
+  LoopHarness harness({0x0E, 0xDC, 0xDB, 0xDC,    // LD C,DCh; IN A,(DCh)
+                       0xED, 0x78, 0x18, 0xFE});  // IN A,(C); JR $
+  harness.machine->host.portAInputStep = [](void* c, Machine& m) {
+    static_cast<LoopHarness*>(c)->pcsSeen.push_back(m.cpu.pc);
+  };
+  harness.runFrames(1);
+  EXPECT_EQ(harness.pcsSeen, (std::vector<int32_t>{4, 6}));
 }
 
 TEST(FrameLoop, PauseInterruptWhileHaltedReturnsPastTheHalt) {
