@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/machine.h"
@@ -13,9 +12,9 @@
 #endif
 
 // A line is drawn in two steps: background and sprites as colour indices into
-// RendererLines::colourLine (one byte per cell), then every cell turned into its host colour,
-// two cells per lookup. Indices stay valid whatever the colours do, and a byte per pixel
-// keeps the per-tile and per-sprite work small.
+// RendererLines::colourLine (one byte per cell), then every cell turned into its host colour
+// (by byte shuffles where the processor has AVX2, else two cells per table lookup). Indices stay
+// valid whatever the colours do, and a byte per pixel keeps the per-tile and per-sprite work small.
 
 namespace {
 
@@ -102,16 +101,20 @@ uint64_t opaqueFlags(uint64_t indices) {
 }
 
 #if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadVector(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// Where the eight words at a and b are equal.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i equal(const uint32_t* a,
+                                                                 const uint32_t* b) {
+  return _mm256_cmpeq_epi32(loadVector(a), loadVector(b));
+}
+
 [[gnu::target("avx2")]] bool coloursHoldByVectors(const uint32_t* cram, const uint32_t* colours) {
-  const auto* const now = reinterpret_cast<const __m256i*>(cram);
-  const auto* const was = reinterpret_cast<const __m256i*>(colours);
   const __m256i same = _mm256_and_si256(
-      _mm256_and_si256(
-          _mm256_cmpeq_epi32(_mm256_loadu_si256(now), _mm256_loadu_si256(was)),
-          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 1), _mm256_loadu_si256(was + 1))),
-      _mm256_and_si256(
-          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 2), _mm256_loadu_si256(was + 2)),
-          _mm256_cmpeq_epi32(_mm256_loadu_si256(now + 3), _mm256_loadu_si256(was + 3))));
+      _mm256_and_si256(equal(cram, colours), equal(cram + 8, colours + 8)),
+      _mm256_and_si256(equal(cram + 16, colours + 16), equal(cram + 24, colours + 24)));
   return _mm256_movemask_epi8(same) == -1;
 }
 #endif
@@ -126,8 +129,8 @@ bool coloursHold(const uint32_t* cram, const uint32_t* colours, bool vectors) {
   return std::memcmp(cram, colours, 32 * sizeof(uint32_t)) == 0;
 }
 
-// Brings the host colours of the indices, and the two-cell table, up to date: cram, and
-// the switched-off layer's colour. A changed colour touches only the pairs that hold it.
+// Brings the host colours of the indices and their shuffle planes up to date: cram, and the
+// switched-off layer's colour. The two-cell table only notes what changed.
 void refreshColours(Machine& machine) {
   RendererLines& lines = machine.lines;
   const uint32_t* cram = machine.vdp.cram.data();
@@ -237,11 +240,6 @@ constexpr TileVectorConstants kTileVectors = [] {
   return c;
 }();
 
-template <typename Values>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i constant(const Values& values) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data()));
-}
-
 // Decodes the tiles of a row in the blocks of eight (tiles 8b to 8b + 7) where `tiles` has
 // a bit set, as decodeTile does, a block at a time.
 [[gnu::target("avx2")]] void decodeTilesByVectors(BackgroundRowCache& row, const uint8_t* vram,
@@ -254,15 +252,15 @@ template <typename Values>
     const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + 16 * block));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row.names.data() + 16 * block), entries);
     const __m256i words = _mm256_cvtepu16_epi32(entries);  // tile t in dword t
-    const __m256i low = _mm256_and_si256(words, constant(kTileVectors.byteMask));
+    const __m256i low = _mm256_and_si256(words, loadVector(kTileVectors.byteMask.data()));
     const __m256i high = _mm256_srli_epi32(words, 8);
     // Counted from the bottom for an upside-down tile (7 - y = y ^ 7).
     const __m256i upsideDown =
-        _mm256_srli_epi32(_mm256_and_si256(high, constant(kTileVectors.four)), 2);
+        _mm256_srli_epi32(_mm256_and_si256(high, loadVector(kTileVectors.four.data())), 2);
     const __m256i tileRow =
         _mm256_xor_si256(rowInTile, _mm256_sub_epi32(_mm256_slli_epi32(upsideDown, 3), upsideDown));
     const __m256i tileBit =
-        _mm256_slli_epi32(_mm256_and_si256(high, constant(kTileVectors.one)), 11);
+        _mm256_slli_epi32(_mm256_and_si256(high, loadVector(kTileVectors.one.data())), 11);
     const __m256i addresses = _mm256_slli_epi32(
         _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(low, 3), tileBit), tileRow), 2);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.patternAddresses.data() + 8 * block),
@@ -281,20 +279,21 @@ template <typename Values>
 #pragma GCC unroll 4
       for (int32_t p = 3; p >= 0; --p) {
         const __m256i plane = _mm256_shuffle_epi8(planes, _mm256_loadu_si256(broadcasts + p));
-        const __m256i bit = constant(kTileVectors.bitOfPixel);
+        const __m256i bit = loadVector(kTileVectors.bitOfPixel.data());
         const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(plane, bit), bit);
         indices = _mm256_sub_epi8(_mm256_add_epi8(indices, indices), set);  // * 2 + bit
       }
       const __m256i tileFlags = _mm256_shuffle_epi8(flags, _mm256_loadu_si256(broadcasts));
-      const __m256i flipped = _mm256_cmpeq_epi8(
-          _mm256_and_si256(tileFlags, constant(kTileVectors.two)), constant(kTileVectors.two));
+      const __m256i flipped =
+          _mm256_cmpeq_epi8(_mm256_and_si256(tileFlags, loadVector(kTileVectors.two.data())),
+                            loadVector(kTileVectors.two.data()));
       indices = _mm256_blendv_epi8(
-          indices, _mm256_shuffle_epi8(indices, constant(kTileVectors.mirror)), flipped);
+          indices, _mm256_shuffle_epi8(indices, loadVector(kTileVectors.mirror.data())), flipped);
       const __m256i palette =
-          _mm256_slli_epi16(_mm256_and_si256(tileFlags, constant(kTileVectors.eight)), 1);
+          _mm256_slli_epi16(_mm256_and_si256(tileFlags, loadVector(kTileVectors.eight.data())), 1);
       const __m256i cells = _mm256_or_si256(indices, palette);
       const __m256i inFront =
-          _mm256_and_si256(_mm256_srli_epi16(tileFlags, 4), constant(kTileVectors.lowBit));
+          _mm256_and_si256(_mm256_srli_epi16(tileFlags, 4), loadVector(kTileVectors.lowBit.data()));
       const __m256i hides = _mm256_and_si256(_mm256_cmpgt_epi8(indices, zero), inFront);
       uint8_t* const at = row.cells.data() + 64 * block + 32 * half;
       uint8_t* const hidesAt = row.hides.data() + 64 * block + 32 * half;
@@ -321,10 +320,6 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadVector(const void* p) {
-  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
-}
-
 // changedTiles with vectors: the name entries sixteen at a time, the pattern rows by
 // gathers of eight.
 [[gnu::target("avx2")]] uint32_t changedTilesByVectors(const BackgroundRowCache& row,
