@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/machine.h"
+#include "editions/morvell/host_settings.h"
 #include "fuzz_files.h"
-#include "host/desktop/host_settings.h"
 #include "host/platform/settings_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "editions/brannock_plus/bookmarks.h"
 #include "host/platform/modeless_dialog.h"
+#include "tools/bookmark_file.h"
 #include "tools/memory_tools.h"
 #include "tools/ram_view.h"
 

@@ -15,7 +15,8 @@
 #include <cstring>
 
 #include "core/machine.h"
-#include "host/desktop/commands.h"
+#include "editions/morvell/commands.h"
+#include "editions/morvell/morvell_program.h"
 #include "host/desktop/desktop_app.h"
 #include "host/platform/dialogs.h"
 
@@ -129,10 +130,11 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   auto machine = createMachine();
   DesktopOptions options;
+  options.programState = makeMorvellState(*machine, Edition::Morvell321);
   options.programFolder = folder.path();
   options.store = openSettingsStoreAt(folder.path() + "/Morvell.ini");
   options.dialogs = qtDialogs();
-  auto app = createDesktopApp(*machine, std::move(options));
+  auto app = createDesktopApp(morvellProgram(Edition::Morvell321), *machine, std::move(options));
   startUp(*app, QString());
   zoomCommand(*app, 3);
   machine->noThrottle = -1;

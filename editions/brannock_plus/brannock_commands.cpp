@@ -7,15 +7,17 @@
 
 #include "core/frame_loop.h"
 #include "core/machine.h"
-#include "editions/brannock_plus/bookmarks.h"
-#include "editions/brannock_plus/brannock_app.h"
-#include "editions/brannock_plus/brannock_files.h"
-#include "editions/brannock_plus/brannock_window.h"
+#include "editions/brannock_plus/brannock_program.h"
 #include "editions/brannock_plus/full_screen_config_dialog.h"
 #include "editions/brannock_plus/input_config_dialog.h"
 #include "editions/brannock_plus/pad_keys.h"
+#include "features/file_layouts.h"
 #include "features/save_states.h"
-#include "host/frontend/menu_entries.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
+#include "host/desktop/memory_tools_feature.h"
+#include "host/desktop/menu_entries.h"
+#include "host/desktop/presentation.h"
 #include "host/platform/screenshot.h"
 #include "tools/memory_tools.h"
 
@@ -36,36 +38,38 @@ constexpr int kShift = 1;
 
 int32_t truthValue(bool value) { return value ? -1 : 0; }
 
-void tell(BrannockApp& app, const std::string& text) {
+void tell(DesktopApp& app, const std::string& text) {
   if (text.empty() || !app.dialogs.message) return;
   app.dialogs.message(app.window.get(), QString::fromStdString(text), kBrannockName,
                       MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
-QString gameName(const BrannockApp& app) { return QString::fromStdString(app.game.gameName); }
+QString gameName(const DesktopApp& app) { return QString::fromStdString(app.game.gameName); }
 
-std::string currentMoviePath(const BrannockApp& app) {
-  return movieFilePath(brannockFolder(app, "movies"), gameName(app), app.machine.movieSlot)
-      .toStdString();
+std::string currentMoviePath(const DesktopApp& app) {
+  const FileLayouts& files = app.program.edition.files;
+  return perGameFilePath(workingFolder(app, files.movieFolder).toStdString(), app.game.gameName,
+                         files.movieExtension, app.machine.movieSlot);
 }
 
-std::string currentStatePath(const BrannockApp& app) {
-  return stateFilePath(brannockFolder(app, "states"), gameName(app), app.machine.stateSlot)
-      .toStdString();
+std::string currentStatePath(const DesktopApp& app) {
+  const FileLayouts& files = app.program.edition.files;
+  return perGameFilePath(workingFolder(app, files.saveStateFolder).toStdString(), app.game.gameName,
+                         files.saveStateExtension, app.machine.stateSlot);
 }
 
-void stopRecording(BrannockApp& app) {
+void stopRecording(DesktopApp& app) {
   if (!app.machine.movieRecording) return;
-  tell(app, stopMovieRecording(app.machine, app.movie));
+  tell(app, stopMovieRecording(app.machine, brannock(app).movie));
 }
 
 // Playback ends with the machine started again from power-on.
-void stopPlayback(BrannockApp& app) {
-  if (closeMoviePlayback(app.machine, app.movie)) resetMachine(app.machine);
+void stopPlayback(DesktopApp& app) {
+  if (closeMoviePlayback(app.machine, brannock(app).movie)) resetMachine(app.machine);
 }
 
-void buildFileMenu(BrannockApp& app, QMenu* file) {
-  BrannockMenus& m = app.menus;
+void buildFileMenu(DesktopApp& app, QMenu* file) {
+  BrannockMenus& m = brannock(app).menus;
   m.loadRom = addCommand(file, "load rom...\tf1", "mnuLoadROM", [&app] { loadRomCommand(app); });
   m.closeRom = addCommand(file, "close rom\tshift+bkspc", "mnuCloseROM", [&app] { closeRom(app); });
   QMenu* state = addSubmenu(file, "state", "mnuState");
@@ -91,8 +95,8 @@ void buildFileMenu(BrannockApp& app, QMenu* file) {
   m.quit = addCommand(file, "quit", "mnuQuit", [&app] { quitBrannock(app); });
 }
 
-void buildVmMenu(BrannockApp& app, QMenu* vm) {
-  BrannockMenus& m = app.menus;
+void buildVmMenu(DesktopApp& app, QMenu* vm) {
+  BrannockMenus& m = brannock(app).menus;
   LayerSwitches& layers = app.machine.layers;
   m.reset = addCommand(vm, "reset\tbkspc", "mnuReset", [&app] { resetCommand(app); });
   m.pause = addCommand(
@@ -102,7 +106,7 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   m.fullScreenToggle = addCommand(fullScreen, "toggle\tesc", "mnuFullScreenToggle",
                                   [&app] { toggleFullScreenCommand(app); });
   m.fullScreenConfigure = addCommand(fullScreen, "configure...", "mnuFullScreenConfigure", [&app] {
-    showFullScreenConfigDialog(app.window.get(), app.settings);
+    showFullScreenConfigDialog(app.window.get(), brannock(app).settings);
   });
   QMenu* size = addSubmenu(video, "display size", "mnuDisplaySize");
   for (int z = 1; z <= 4; ++z) {
@@ -112,7 +116,8 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
   QMenu* border = addSubmenu(video, "border/layers", "mnuBorderLayers");
   m.showBorder = addCommand(
       border, "show border (game gear)", "mnuShowBorder",
-      [&app] { app.settings.gameGearBorder = !app.settings.gameGearBorder; }, true);
+      [&app] { brannock(app).settings.gameGearBorder = !brannock(app).settings.gameGearBorder; },
+      true);
   m.showBackground = addCommand(
       border, "show background", "mnuShowBackground",
       [&layers] { layers.backgroundLayerEnabled = !layers.backgroundLayerEnabled; }, true);
@@ -132,7 +137,7 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
                                 [&app] { saveScreenshotCommand(app); });
   QMenu* input = addSubmenu(vm, "input", "mnuInput");
   m.inputConfigure = addCommand(input, "configure...", "mnuInputConfigure", [&app] {
-    showInputConfigDialog(app.window.get(), app.settings, app.inputDialogStore);
+    showInputConfigDialog(app.window.get(), brannock(app).settings, brannock(app).inputDialogStore);
   });
   m.memoryEditor =
       addCommand(vm, "memory editor...", "mnuMemoryEditor", [&app] { memoryEditorCommand(app); });
@@ -140,8 +145,8 @@ void buildVmMenu(BrannockApp& app, QMenu* vm) {
 
 }  // namespace
 
-void buildBrannockMenus(BrannockApp& app, QMenuBar* bar) {
-  BrannockMenus& m = app.menus;
+void buildBrannockMenus(DesktopApp& app, QMenuBar* bar) {
+  BrannockMenus& m = brannock(app).menus;
   const char* titles[] = {"file", "vm", "other"};
   for (int i = 0; i < 3; ++i) {
     m.top[i] = bar->addMenu(titles[i]);
@@ -154,8 +159,8 @@ void buildBrannockMenus(BrannockApp& app, QMenuBar* bar) {
   m.about = addCommand(m.top[2], "about Brannock+...", "mnuAbout", [&app] { aboutCommand(app); });
 }
 
-void refreshBrannockMenus(BrannockApp& app) {
-  BrannockMenus& m = app.menus;
+void refreshBrannockMenus(DesktopApp& app) {
+  BrannockMenus& m = brannock(app).menus;
   const Machine& machine = app.machine;
   const LayerSwitches& layers = machine.layers;
   const bool runs = gameRuns(app);
@@ -168,8 +173,8 @@ void refreshBrannockMenus(BrannockApp& app) {
     m.movieSlot[n]->setChecked(machine.movieSlot == n);
   }
   m.pause->setChecked(machine.paused != 0);
-  for (int z = 1; z <= 4; ++z) m.zoom[z - 1]->setChecked(app.settings.zoom == z);
-  m.showBorder->setChecked(app.settings.gameGearBorder);
+  for (int z = 1; z <= 4; ++z) m.zoom[z - 1]->setChecked(brannock(app).settings.zoom == z);
+  m.showBorder->setChecked(brannock(app).settings.gameGearBorder);
   m.showBackground->setChecked(layers.backgroundLayerEnabled);
   m.showSprites->setChecked(layers.spriteLayerEnabled);
   m.limitSprites->setChecked(layers.limitSprites);
@@ -183,107 +188,89 @@ void refreshBrannockMenus(BrannockApp& app) {
   m.fullScreenToggle->setEnabled(fullScreenToggleEnabled(app));
 }
 
-void loadRomCommand(BrannockApp& app) {
+void loadRomCommand(DesktopApp& app) {
   if (!app.dialogs.openFile) return;
   const QString path =
       app.dialogs.openFile(app.window.get(), "load rom",
                            "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip", QString());
-  if (!path.isEmpty()) loadRom(app, path);
+  if (!path.isEmpty()) loadGame(app, path);
 }
 
-void resetCommand(BrannockApp& app) { resetMachine(app.machine); }
+void resetCommand(DesktopApp& app) { resetMachine(app.machine); }
 
-void pauseCommand(BrannockApp& app) { app.machine.paused = truthValue(!app.machine.paused); }
+void pauseCommand(DesktopApp& app) { app.machine.paused = truthValue(!app.machine.paused); }
 
-void saveStateCommand(BrannockApp& app) {
+void saveStateCommand(DesktopApp& app) {
   if (!gameRuns(app)) return;
-  tell(app, saveState(app.machine, currentStatePath(app), SnapshotForm::BareSaveState));
+  tell(app, saveState(app.machine, currentStatePath(app), app.program.edition.files.saveStateForm));
 }
 
-void loadStateCommand(BrannockApp& app) {
+void loadStateCommand(DesktopApp& app) {
   if (!gameRuns(app)) return;
-  tell(app, loadState(app.machine, currentStatePath(app), nullptr, SnapshotForm::BareSaveState));
+  tell(app, loadState(app.machine, currentStatePath(app), nullptr,
+                      app.program.edition.files.saveStateForm));
 }
 
-void movieRecordCommand(BrannockApp& app) {
+void movieRecordCommand(DesktopApp& app) {
   Machine& machine = app.machine;
   if (machine.movieRecording) {
     stopRecording(app);
     return;
   }
   if (machine.moviePlaying || !gameRuns(app)) return;
-  tell(app, startMovieRecording(machine, app.movie, currentMoviePath(app),
-                                SnapshotForm::BareMovieHeader));
+  tell(app, startMovieRecording(machine, brannock(app).movie, currentMoviePath(app),
+                                app.program.edition.files.movieHeaderForm));
 }
 
-void moviePlayCommand(BrannockApp& app) {
+void moviePlayCommand(DesktopApp& app) {
   Machine& machine = app.machine;
   if (machine.moviePlaying) {
     stopPlayback(app);
     return;
   }
   if (machine.movieRecording || !gameRuns(app)) return;
-  tell(app, startMoviePlayback(machine, app.movie, currentMoviePath(app), nullptr,
-                               SnapshotForm::BareMovieHeader));
+  tell(app, startMoviePlayback(machine, brannock(app).movie, currentMoviePath(app), nullptr,
+                               app.program.edition.files.movieHeaderForm));
 }
 
-void stopMovies(BrannockApp& app) {
+void stopMovies(DesktopApp& app) {
   stopPlayback(app);
   stopRecording(app);
 }
 
-void movieFrameEnd(BrannockApp& app) {
+void movieFrameEnd(DesktopApp& app) {
   Machine& machine = app.machine;
-  if (machine.movieRecording) tell(app, flushMovie(machine, app.movie));
-  if (machine.moviePlaying && app.movie.playbackEnded) stopPlayback(app);
+  if (machine.movieRecording) tell(app, flushMovie(machine, brannock(app).movie));
+  if (machine.moviePlaying && brannock(app).movie.playbackEnded) stopPlayback(app);
 }
 
-void sizeBrannockWindow(BrannockApp& app, int zoom) {
+void sizeBrannockWindow(DesktopApp& app, int zoom) {
   if (zoom < 1 || zoom > 4) return;
   const bool shown = app.window->isVisible();
   app.window->hide();
-  app.settings.zoom = zoom;
+  brannock(app).settings.zoom = zoom;
   app.window->setPictureSize(256 * zoom, 192 * zoom);
   if (shown) app.window->show();
 }
 
-void zoomCommand(BrannockApp& app, int zoom) {
+void zoomCommand(DesktopApp& app, int zoom) {
   QCoreApplication::processEvents();
   sizeBrannockWindow(app, zoom);
   QCoreApplication::processEvents();
 }
 
-bool fullScreenToggleEnabled(const BrannockApp& app) {
+bool fullScreenToggleEnabled(const DesktopApp& app) {
   // Leaving is always possible; entering needs a game to show.
   return app.fullScreenActive || gameRuns(app);
 }
 
-void toggleFullScreenCommand(BrannockApp& app) {
-  const BrannockSettings& settings = app.settings;
-  if (!app.fullScreenActive) {
-    app.window->hide();
-    if (settings.changeResolution) {
-      setDisplayMode(app.displayModes,
-                     DisplayMode{settings.fullScreenWidth, settings.fullScreenHeight});
-    }
-    enterFullScreen(*app.fullScreen, app.window.get());
-    app.fullScreenActive = true;
-  } else {
-    app.fullScreen->hide();
-    app.fullScreenActive = false;
-    if (settings.changeResolution) setDisplayMode(app.displayModes, app.startupMode);
-    QApplication::restoreOverrideCursor();
-    app.window->show();
-    app.window->activateWindow();
-    app.window->picScreen()->setFocus();
-  }
-}
+void toggleFullScreenCommand(DesktopApp& app) { toggleFullScreen(app); }
 
-void backgroundColourCommand(BrannockApp& app, int index) {
+void backgroundColourCommand(DesktopApp& app, int index) {
   if (index >= 0 && index < 16) app.machine.layers.backgroundColourIndex = index;
 }
 
-QString saveScreenshotCommand(BrannockApp& app) {
+QString saveScreenshotCommand(DesktopApp& app) {
   if (!gameRuns(app)) return {};
   const QString path = nextScreenshotPath(brannockFolder(app, "screenshots"), gameName(app));
   QWidget* area = app.fullScreenActive ? static_cast<QWidget*>(app.fullScreen->picScreen())
@@ -293,7 +280,7 @@ QString saveScreenshotCommand(BrannockApp& app) {
   return {};
 }
 
-QString aboutText(const BrannockApp& app) {
+QString aboutText(const DesktopApp& app) {
   return QStringLiteral(
              "%1\n\n"
              "Written by the Morvell team, on the same console core as Morvell.\n\n"
@@ -303,22 +290,22 @@ QString aboutText(const BrannockApp& app) {
       .arg(kBrannockVersionLine, QDir::toNativeSeparators(app.folders.data));
 }
 
-void aboutCommand(BrannockApp& app) {
+void aboutCommand(DesktopApp& app) {
   if (!app.dialogs.message) return;
   app.dialogs.message(app.window.get(), aboutText(app), kBrannockName, MessageIcon::Information,
                       MessageButtons::Ok);
 }
 
-void brannockKeyDown(BrannockApp& app, int code, int) {
-  padKeyDown(app.machine, app.settings, code);
+void brannockKeyDown(DesktopApp& app, int code, int) {
+  padKeyDown(app.machine, brannock(app).settings, code);
 }
 
-void brannockKeyUp(BrannockApp& app, int code, int shift) {
+void brannockKeyUp(DesktopApp& app, int code, int shift) {
   if (!runBrannockCommandKey(app, code, shift)) return;
-  padKeyUp(app.machine, app.settings, code);
+  padKeyUp(app.machine, brannock(app).settings, code);
 }
 
-bool runBrannockCommandKey(BrannockApp& app, int code, int shift) {
+bool runBrannockCommandKey(DesktopApp& app, int code, int shift) {
   const bool runs = gameRuns(app);
   switch (code) {
     case kBackspace:
@@ -361,27 +348,4 @@ bool runBrannockCommandKey(BrannockApp& app, int code, int shift) {
   return true;
 }
 
-namespace {
-std::string gameBookmarkFile(const BrannockApp& app) {
-  return bookmarkFilePath(brannockFolder(app, "bookmarks").toStdString(), app.game.gameName);
-}
-}  // namespace
-
-void readGameBookmarks(BrannockApp& app) {
-  if (app.game.gameName.empty()) return;
-  // The file replaces the list rather than adding to it: reading it again each time the
-  // editor opens would otherwise double every entry, and the next write would keep them.
-  setBookmarks(*app.memoryTools, readBookmarkFile(gameBookmarkFile(app)));
-}
-
-void writeGameBookmarks(BrannockApp& app, const std::vector<std::string>& entries) {
-  if (app.game.gameName.empty()) return;
-  writeBookmarkFile(gameBookmarkFile(app), entries);  // failures leave the list as it is
-}
-
-void clearGameBookmarks(BrannockApp& app) { setBookmarks(*app.memoryTools, {}); }
-
-void memoryEditorCommand(BrannockApp& app) {
-  readGameBookmarks(app);
-  openMemoryEditor(*app.memoryTools);
-}
+void memoryEditorCommand(DesktopApp& app) { openMemoryTools(app); }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "editions/halberd/palette_file.h"
+#include "host/palette/palette_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

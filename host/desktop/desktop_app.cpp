@@ -1,70 +1,112 @@
 #include "host/desktop/desktop_app.h"
 
+#include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 
+#include "core/frame_loop.h"
 #include "core/machine.h"
 #include "core/vdp.h"
-#include "host/desktop/about_dialog.h"
-#include "host/desktop/commands.h"
-#include "host/desktop/key_dispatch.h"
-#include "host/desktop/keyboard_focus.h"
+#include "host/desktop/archive_game.h"
+#include "host/desktop/game_drop.h"
+#include "host/desktop/keyboard_watch.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
+#include "host/platform/host_clock.h"
 #include "host/platform/program_folder.h"
 #include "host/platform/screen_saver.h"
 
-DesktopApp::DesktopApp(const DesktopEdition& edition, Machine& machine)
-    : edition(edition), machine(machine) {}
+DesktopApp::DesktopApp(const DesktopProgram& program, Machine& machine)
+    : program(program), machine(machine) {}
 
 DesktopApp::~DesktopApp() {
-  // The console outlives the window: leave it calling nothing of ours.
+  // The console outlives the windows: leave it calling nothing of ours.
   if (machine.host.context == this) machine.host = HostHooks{};
-  closeWaveOut(sound);
+  // The program's record may hold widgets owned by the main window: it goes first.
+  programState.reset();
 }
 
 namespace {
 
-void startTimers(DesktopApp& app) {
-  const int intervals[5] = {1, 1000, 1000, 1, 59000};
-  for (int i = 0; i < 5; ++i) {
-    app.timers[i] = new QTimer(app.window.get());
-    app.timers[i]->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
-    app.timers[i]->setInterval(intervals[i]);
-  }
+DesktopApp& appOf(void* context) { return *static_cast<DesktopApp*>(context); }
+
+void padKeyUp(DesktopApp& app, int code, int shift) {
+  if (app.program.padKeyUp) app.program.padKeyUp(app, code, shift);
+}
+
+PictureHooks makePictureHooks(DesktopApp& app) {
   DesktopApp* a = &app;
-  Machine& m = app.machine;
-  QObject::connect(app.timers[0], &QTimer::timeout, [a, &m] {
-    if (m.running && !m.moviePlaying) pollJoysticks(a->input);
+  PictureHooks hooks;
+  hooks.paint = [a](QPainter& painter, const QRect& area, bool inMainWindow) {
+    DesktopApp& app = *a;
+    Machine& machine = app.machine;
+    if (!machine.running) {
+      if (app.program.paintIdle) {
+        app.program.paintIdle(app, painter, area, inMainWindow);
+      } else {
+        painter.fillRect(area, Qt::black);
+      }
+      return;
+    }
+    // A repaint the window system asks for while paused stands for a presented frame.
+    if (!app.presenting && machine.paused && machine.quirks.halfRatePresent) {
+      app.presentToggle = !app.presentToggle;
+    }
+    if (app.program.preparePicture) app.program.preparePicture(app);
+    painter.drawImage(area, app.frameImage);
+  };
+  hooks.keyDown = [a](int code, int shift) {
+    if (a->program.padKeyDown) a->program.padKeyDown(*a, code, shift);
+  };
+  hooks.keyUp = [a](int code, int shift) {
+    if (a->program.commandKeyUp && !a->program.commandKeyUp(*a, code, shift)) return;
+    padKeyUp(*a, code, shift);
+  };
+  hooks.strayKeyUp = [a](int code, int shift) { padKeyUp(*a, code, shift); };
+  hooks.character = [a](int character) {
+    if (a->program.character) a->program.character(*a, character);
+  };
+  hooks.keysDown = &app.keysDownInPicture;
+  return hooks;
+}
+
+void makeTimers(DesktopApp& app) {
+  DesktopApp* a = &app;
+  app.joystickTimer = new QTimer(app.window.get());
+  app.joystickTimer->setObjectName("Timer1");
+  app.joystickTimer->setInterval(1);
+  // Started by a game load: a 1 ms timer ticking with nothing to do costs a few percent of
+  // a core.
+  QObject::connect(app.joystickTimer, &QTimer::timeout, app.joystickTimer, [a] {
+    if (a->machine.running && !a->machine.moviePlaying && a->program.pollJoysticks) {
+      a->program.pollJoysticks(*a);
+    }
   });
-  QObject::connect(app.timers[2], &QTimer::timeout, [a] { ++a->secondsPlayed; });
-  QObject::connect(app.timers[3], &QTimer::timeout, [a] {
-    if (a->millisecondsPlayed == 1000) a->millisecondsPlayed = 0;
-    ++a->millisecondsPlayed;
+  app.screenSaverTimer = new QTimer(app.window.get());
+  app.screenSaverTimer->setObjectName("Timer5");
+  app.screenSaverTimer->setInterval(59000);
+  // The X server's own screen saver knows nothing of the idle inhibit.
+  QObject::connect(app.screenSaverTimer, &QTimer::timeout, app.screenSaverTimer, [a] {
+    if (a->machine.running && !a->machine.paused) keepScreenSaverOff();
   });
-  QObject::connect(app.timers[4], &QTimer::timeout, [&m] {
-    if (m.running && !m.paused) keepScreenSaverOff();
-  });
-  // Timer1 acts only while a game is loaded, and loading starts it: a 1 ms timer ticking
-  // with nothing to do costs a few percent of a core. Timer2's rewind snapshots belong to a
-  // feature, which connects to it. Timer3 and Timer4 count a movie's playing time and run
-  // only while one plays.
-  app.timers[1]->start();
-  app.timers[4]->start();
+  app.screenSaverTimer->start();
 }
 
 }  // namespace
 
+const char* programName(const DesktopApp& app) { return app.program.edition.name; }
+
 QString windowCaption(const DesktopApp& app) {
-  QString caption = QStringLiteral("%1 %2").arg(productName(), app.edition.versionText);
-  if (!app.game.gameName.empty()) caption += " - " + QString::fromStdString(app.game.gameName);
-  return caption;
+  if (app.program.caption) return app.program.caption(app);
+  return programName(app);
 }
 
-QString workingFolder(const DesktopApp& app, const char* windowsRelative) {
-  return programPath(app.folders.data, windowsRelative);
+QString workingFolder(const DesktopApp& app, const char* relative) {
+  QString path = programPath(app.folders.data, relative);
+  if (!path.endsWith('/')) path += '/';
+  return path;
 }
 
 QString shippedFile(const DesktopApp& app, const char* name) {
@@ -76,53 +118,71 @@ QString commandLineGamePath(const QStringList& arguments) {
   return line.remove(QLatin1Char('"'));
 }
 
-std::unique_ptr<DesktopApp> createDesktopApp(Machine& machine, DesktopOptions options) {
-  auto owned = std::make_unique<DesktopApp>(desktopEditionFor(options.edition), machine);
+bool gameRuns(const DesktopApp& app) { return app.machine.running != 0; }
+
+PictureArea* pictureInUse(DesktopApp& app) {
+  return app.fullScreenActive ? app.fullScreen->picScreen() : app.window->picScreen();
+}
+
+void tellUser(DesktopApp& app, const QString& text) {
+  if (text.isEmpty() || !app.dialogs.message) return;
+  app.dialogs.message(app.window.get(), text, programName(app), MessageIcon::Exclamation,
+                      MessageButtons::Ok);
+}
+
+std::unique_ptr<DesktopApp> createDesktopApp(const DesktopProgram& program, Machine& machine,
+                                             DesktopOptions options) {
+  auto owned = std::make_unique<DesktopApp>(program, machine);
   DesktopApp& app = *owned;
+  const EditionDescription& edition = program.edition;
   const QString folder = options.programFolder.isEmpty() ? programFolder() : options.programFolder;
   const QString name = options.programName.isEmpty()
                            ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                            : options.programName;
-  app.store = options.store.settings ? std::move(options.store) : openSettingsStore(productName());
-  app.dialogs = options.dialogs.openFile ? options.dialogs : qtDialogs();
-  app.displayModes = options.displayModes.listModes ? options.displayModes : systemDisplayModes();
-  app.input.joysticks = options.joysticks;
+  if (options.store.settings) {
+    app.store = std::move(options.store);
+  } else if (*program.settingsApplication) {
+    app.store = openSettingsStore(program.settingsApplication);
+  }
+  app.dialogs = options.dialogs.message ? options.dialogs : qtDialogs();
+  app.displayModes = options.displayModes.listModes || options.displayModes.currentMode
+                         ? options.displayModes
+                         : systemDisplayModes();
+  app.joysticks = options.joysticks;
+  app.programState = std::move(options.programState);
+  QStringList workingFolders;
+  for (const char* working : edition.workingFolders) workingFolders << working;
   // Before the features, which take their folders from it.
-  app.folders = settleProgramFolders(folder, name, productName(), workingFolderNames());
-  app.seam.features = editionFeatures(app);
+  app.folders = settleProgramFolders(folder, name, edition.name, workingFolders);
+  if (program.features) app.seam.features = program.features(app);
   for (DesktopFeature& feature : options.extraFeatures) app.seam.features.push_back(feature);
-  app.input.callbackContext = &app;
-  app.input.runCommandKeyUp = [](void* context, int code, int shift) {
-    return runCommandKeyUp(*static_cast<DesktopApp*>(context), code, shift);
-  };
   app.frameImage = QImage(reinterpret_cast<uchar*>(machine.frame.pixels.data()), kScreenWidth,
                           kScreenHeight, kScreenWidth * 4, QImage::Format_RGB32);
-  app.idlePicture = makeIdlePicture();
-
   const DisplayMode desktop = desktopDisplayMode(app.displayModes);
   app.screenWidthPixels = desktop.width;
   app.screenHeightPixels = desktop.height;
-  enumerateDisplayModes(app);
-  app.pictureHooks = desktopPictureHooks(app);
+
+  app.pictureHooks = makePictureHooks(app);
   app.window = std::make_unique<MainWindow>(app);
   DesktopApp* a = &app;
-  app.fullScreen = std::make_unique<FullScreenWindow>(app.pictureHooks, productName(), [a] {
+  app.fullScreen = std::make_unique<FullScreenWindow>(app.pictureHooks, edition.name, [a] {
     if (!a->fullScreenActive) return false;
     toggleFullScreen(*a);
     return true;
   });
   watchKeyboardFocus(app);
-  buildResolutionMenu(app);
-  selectResolution(app, static_cast<int>(app.resolutions.size()) - 1);
+  if (*edition.temporaryFolder) takeGameDrops(app.window.get(), desktopGameDrop(app));
+  makeTimers(app);
+  program.build(app, app.window->menuBar());
   app.window->setWindowTitle(windowCaption(app));
-
-  loadSettings(app.store, app.settings, machine, app.input.bindings);
-  colourTables();
-  sizeWindow(app, app.settings.zoomSetting);
   installHostHooks(app);
-  startTimers(app);
   startFeatures(app);
-  app.idleInhibit.applicationName = productName();
+  if (program.sizeWindow) {
+    program.sizeWindow(app);
+  } else {
+    app.window->setPictureSize(kScreenWidth, kScreenHeight);
+  }
+  app.idleInhibit.applicationName = edition.name;
   app.idleInhibit.reason = QStringLiteral("A game is running");
   return owned;
 }
@@ -133,12 +193,94 @@ void startUp(DesktopApp& app, const QString& commandLine) {
   // Until the window manager has placed the window, its position is not yet known, and a
   // message about the game on the command line would be centred on the wrong place.
   waitUntilExposed(app.window.get());
-  const QString folderMessage = folderFailureMessage(app.folders);
-  if (!folderMessage.isEmpty() && app.dialogs.message) {
-    app.dialogs.message(app.window.get(), folderMessage, productName(), MessageIcon::Exclamation,
-                        MessageButtons::Ok);
-  }
+  tellUser(app, folderFailureMessage(app.folders));
   QString path = commandLine;
   path.remove(QLatin1Char('"'));
   if (!path.isEmpty()) loadGame(app, path);
+}
+
+void installHostHooks(DesktopApp& app) {
+  HostHooks& hooks = app.machine.host;
+  hooks = HostHooks{};
+  hooks.context = &app;
+  hooks.processEvents = [](void* context, Machine& machine) {
+    DesktopApp& app = appOf(context);
+    featuresFrameEnd(app);
+    // While paused the loop only waits for events; blocking here (Timer1 still wakes it
+    // every millisecond) keeps the pause from spinning a core.
+    QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
+                                                   : QEventLoop::AllEvents);
+    // The desktop stays awake while a game plays, not while it is paused.
+    setIdleInhibited(app.idleInhibit, machine.running && !machine.paused);
+  };
+  hooks.presentFrame = [](void* context, Machine&) { presentFrame(appOf(context)); };
+  hooks.nowMs = [](void*) { return hostMilliseconds(); };
+  hooks.sleepMs = [](void*, int64_t milliseconds) { sleepMilliseconds(milliseconds); };
+  if (app.program.hostHooks) app.program.hostHooks(app);
+}
+
+void loadGame(DesktopApp& app, const QString& chosenPath) {
+  if (app.program.runGame) {
+    app.program.runGame(app, chosenPath);
+    return;
+  }
+  Machine& machine = app.machine;
+  const char* name = programName(app);
+  if (!chosenGameFound(chosenPath, app.dialogs, app.window.get(), name)) return;
+  GameFile game;
+  if (!prepareChosenGame(machine, chosenPath,
+                         workingFolder(app, app.program.edition.temporaryFolder), app.dialogs,
+                         app.window.get(), name, game)) {
+    return;
+  }
+  app.game = game;
+  app.window->setWindowTitle(windowCaption(app));
+  if (app.program.fullScreenOnLoad && app.program.fullScreenOnLoad(app) && !app.fullScreenActive)
+    toggleFullScreen(app);
+  if (app.program.gameLoading) app.program.gameLoading(app);
+  featuresGameLoaded(app);
+  resetMachine(machine);
+  if (app.program.loadingClearsPause) machine.paused = 0;
+  // A game loaded from inside another game's frame loop runs its own loop here; when it is
+  // unloaded `running` is clear, so the outer loop ends too instead of resuming the old game.
+  machine.running = -1;
+  app.joystickTimer->start();
+  runFrameLoop(machine);
+}
+
+void unloadGame(DesktopApp& app) {
+  if (app.program.stopGame) {
+    app.program.stopGame(app);
+    return;
+  }
+  Machine& machine = app.machine;
+  resetMachine(machine);
+  machine.running = 0;
+  machine.paused = 0;
+  app.joystickTimer->stop();
+  if (*app.program.edition.temporaryFolder)
+    deleteFilesInFolder(workingFolder(app, app.program.edition.temporaryFolder));
+  featuresGameUnloaded(app);
+  app.game.gameName.clear();
+  machine.isGameGear = 0;
+  setIdleInhibited(app.idleInhibit, false);
+  app.window->setWindowTitle(windowCaption(app));
+  app.window->picScreen()->update();
+  if (app.fullScreen) app.fullScreen->picScreen()->update();
+}
+
+bool closeRequest(DesktopApp& app) {
+  if (app.exitRequested) return true;
+  if (gameRuns(app)) {
+    unloadGame(app);
+    if (!app.program.closeEndsProgram) return false;
+  }
+  if (app.fullScreenActive) toggleFullScreen(app);  // give the desktop its own mode back
+  if (app.program.closing) app.program.closing(app);
+  app.exitRequested = true;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window != app.window.get() && window->isVisible()) window->close();
+  }
+  QCoreApplication::quit();
+  return true;
 }

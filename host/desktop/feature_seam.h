@@ -47,9 +47,6 @@ struct FeatureSeam {
   std::vector<DesktopFeature> features;
 };
 
-// The features of the program's edition, in menu order.
-std::vector<DesktopFeature> editionFeatures(const DesktopApp& app);
-
 // The state record of the feature of that name, or null.
 void* findFeatureState(DesktopApp& app, const std::string& name);
 template <typename State>

@@ -2,11 +2,11 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include "host/frontend/picture_area.h"
+#include "host/desktop/picture_area.h"
 
 struct DesktopApp;
 
-// frmSMS; also takes games dropped onto it.
+// frmSMS: the program's menu bar over its picture area.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -22,9 +22,3 @@ class MainWindow : public QMainWindow {
   DesktopApp& app_;
   PictureArea* picScreen_;
 };
-
-// The picture areas' painting and keys, wired to the program's commands.
-PictureHooks desktopPictureHooks(DesktopApp& app);
-
-// The picture shown while no game is loaded, drawn at the console's resolution.
-QImage makeIdlePicture();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
@@ -17,16 +18,13 @@ void presentFrame(DesktopApp& app) {
   Machine& machine = app.machine;
   // The last frame end of a loop that is ending: the idle picture is back already.
   if (!machine.running) return;
-  if (machine.isGameGear) clearGgBorder(machine.frame);
-  PictureArea* target =
-      app.fullScreenActive ? app.fullScreen->picScreen() : app.window->picScreen();
   if (machine.quirks.halfRatePresent) {
     const bool draw = !app.presentToggle;
     app.presentToggle = !app.presentToggle;
     if (!draw) return;
   }
   app.presenting = true;
-  target->repaint();
+  pictureInUse(app)->repaint();
   app.presenting = false;
 }
 
@@ -47,42 +45,33 @@ int logicalLength(int devicePixels, double devicePixelRatio) {
   return static_cast<int>(std::floor(devicePixels / devicePixelRatio + 1e-6));
 }
 
-void sizeWindow(DesktopApp& app, int zoom) {
+int screenHeightLogical(const DesktopApp& app) {
   // The display mode counts device pixels; the window is sized in logical units.
-  const int screenHeight = logicalLength(app.screenHeightPixels, app.window->devicePixelRatioF());
-  const int z = chooseZoom(zoom, screenHeight, app.edition.zoomTooLargeStepsDown);
-  app.window->setPictureSize(256 * z, 192 * z);
-  app.settings.zoomSetting = z;
+  return logicalLength(app.screenHeightPixels, app.window->devicePixelRatioF());
 }
 
-void enumerateDisplayModes(DesktopApp& app) {
-  app.resolutions.clear();
-  if (app.displayModes.listModes)
-    app.resolutions = distinctDisplayModes(app.displayModes.listModes());
-  // A layer that lists nothing still has the desktop it runs on.
-  if (app.resolutions.empty()) {
-    app.resolutions.push_back(DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
+void raiseOpenDialogs(DesktopApp&) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && qobject_cast<QDialog*>(window)) window->raise();
   }
 }
 
-void selectResolution(DesktopApp& app, int index) {
-  if (index < 0 || index >= static_cast<int>(app.resolutions.size())) return;
-  app.settings.fullScreenWidth = app.resolutions[index].width;
-  app.settings.fullScreenHeight = app.resolutions[index].height;
-}
-
 void toggleFullScreen(DesktopApp& app) {
+  const std::optional<DisplayMode> mode =
+      app.program.fullScreenMode ? app.program.fullScreenMode(app) : std::nullopt;
   if (!app.fullScreenActive) {
     app.windowPosition = app.window->pos();
     app.window->hide();
-    setDisplayMode(app.displayModes,
-                   DisplayMode{app.settings.fullScreenWidth, app.settings.fullScreenHeight});
+    if (mode) setDisplayMode(app.displayModes, *mode);
     enterFullScreen(*app.fullScreen, app.window.get());
     app.fullScreenActive = true;
+    raiseOpenDialogs(app);
   } else {
     app.fullScreen->hide();
     app.fullScreenActive = false;
-    setDisplayMode(app.displayModes, DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
+    if (mode) {
+      setDisplayMode(app.displayModes, DisplayMode{app.screenWidthPixels, app.screenHeightPixels});
+    }
     QApplication::restoreOverrideCursor();
     // Moved before it is shown again, so the window manager takes the place as asked for
     // instead of placing the window anew.
@@ -93,6 +82,9 @@ void toggleFullScreen(DesktopApp& app) {
     if (app.window->pos() != app.windowPosition) app.window->move(app.windowPosition);
     app.window->activateWindow();
     app.window->picScreen()->setFocus();
+    // The main window was shown anew, above everything of the program: tool windows still
+    // open go back on top of it.
+    raiseOpenDialogs(app);
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/frontend/picture_area.h"  // fullScreenZoom
+#include "host/desktop/picture_area.h"  // fullScreenZoom
 
 struct DesktopApp;
 class QWidget;
@@ -12,12 +12,14 @@ void presentFrame(DesktopApp& app);
 int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown);
 // A length in device pixels (the display mode's) in logical units at that pixel ratio.
 int logicalLength(int devicePixels, double devicePixelRatio);
-void sizeWindow(DesktopApp& app, int zoom);
+// The desktop's height in the main window's logical units.
+int screenHeightLogical(const DesktopApp& app);
 
-// Fills the resolution list from the display-mode layer.
-void enumerateDisplayModes(DesktopApp& app);
-void selectResolution(DesktopApp& app, int index);
+// Full screen and back: the display mode the program asks for, the window's place kept, the
+// program's open tool windows kept above the window in use.
 void toggleFullScreen(DesktopApp& app);
+// Raises the program's visible dialogs over the window in use.
+void raiseOpenDialogs(DesktopApp& app);
 void centreOnMainWindow(DesktopApp& app, QWidget* window);
 // Returns once the window system shows the window (and has told where it placed it), or
 // after two seconds.

@@ -9,12 +9,15 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/machine.h"
-#include "editions/halberd/palette_file.h"
+#include "editions/brannock_plus/brannock_plus_edition.h"
+#include "editions/halberd/halberd_edition.h"
+#include "editions/morvell/morvell_edition.h"
 #include "features/feature_files.h"
 #include "features/input_movie.h"
 #include "features/save_states.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/wav_writer.h"
+#include "host/palette/palette_file.h"
 
 const char* const kRunnerUsage =
     "usage: morvell-headless [options] GAME\n"
@@ -87,30 +90,26 @@ bool parseHold(const std::string& text, RunnerHold& hold) {
   return true;
 }
 
-struct EditionName {
-  const char* name;
-  Edition edition;
-};
-
-constexpr EditionName kEditionNames[] = {{"morvell", Edition::Morvell321},
-                                         {"morvell-3.2.0", Edition::Morvell320},
-                                         {"brannock-plus", Edition::BrannockPlus},
-                                         {"halberd", Edition::Halberd}};
+// The programs whose consoles and files the runner stands in for, by command name.
+constexpr const EditionDescription* kEditions[] = {&kMorvellEdition, &kMorvell320Edition,
+                                                   &kBrannockPlusEdition, &kHalberdEdition};
 
 bool parseEdition(const std::string& text, Edition& edition) {
-  for (const EditionName& entry : kEditionNames) {
-    if (text == entry.name) {
-      edition = entry.edition;
+  for (const EditionDescription* description : kEditions) {
+    if (text == description->commandName) {
+      edition = description->coreEdition;
       return true;
     }
   }
   return false;
 }
 
+bool usesPaletteFile(const EditionDescription& edition) { return *edition.paletteFile != 0; }
+
 // The editions' own checks of the options, once all are read.
 std::string checkEditionOptions(const RunnerOptions& options) {
   const ConsoleRules& rules = consoleRulesFor(options.edition);
-  if (!options.palettePath.empty() && options.edition != Edition::Halberd)
+  if (!options.palettePath.empty() && !usesPaletteFile(editionDescription(options.edition)))
     return "--palette is for the halberd edition only";
   if (options.limitSprites && options.edition != Edition::BrannockPlus)
     return "--limit-sprites is for the brannock-plus edition only";
@@ -118,8 +117,8 @@ std::string checkEditionOptions(const RunnerOptions& options) {
   return {};
 }
 
-// Halberd's colours come from a palette file; without one, from the default the build writes.
-std::string loadHalberdPalette(const RunnerOptions& options, Machine& machine) {
+// Colours from a palette file; without one, from the default the build writes.
+std::string loadPalette(const RunnerOptions& options, Machine& machine) {
   if (options.palettePath.empty()) {
     machine.smsColourTable = coloursFromPaletteBytes(defaultPaletteBytes());
     return {};
@@ -135,6 +134,8 @@ std::string loadHalberdPalette(const RunnerOptions& options, Machine& machine) {
 
 struct RunState {
   const RunnerOptions* options = nullptr;
+  const FileLayouts* files = nullptr;
+  std::string saveStateError;
   int framesDone = 0;
   uint32_t held = 0;
   std::vector<uint8_t> sound;
@@ -176,6 +177,12 @@ void onFrameEnd(void* context, Machine& machine) {
   ++state.framesDone;
   if (state.framesDone >= state.options->frames) {
     machine.running = 0;
+    // At the frame boundary, as the programs save: the loop would run one more instruction
+    // before it sees that it has to stop.
+    if (!state.options->saveStatePath.empty()) {
+      state.saveStateError =
+          saveState(machine, state.options->saveStatePath, state.files->saveStateForm);
+    }
     return;
   }
   applyButtons(machine, state, buttonsForFrame(*state.options, state.framesDone + 1));
@@ -197,24 +204,35 @@ void onSound(void* context, Machine& machine) {
 
 // The state and movie options, in the order a person would use them: the state first, so a
 // movie recorded after it starts from it.
-std::string startFeatures(Machine& machine, const RunnerOptions& options, MovieFile& movie) {
+std::string startFeatures(Machine& machine, const RunnerOptions& options, const FileLayouts& files,
+                          MovieFile& movie) {
   if (!options.loadStatePath.empty()) {
     if (!pathExists(options.loadStatePath))
       return "cannot load " + options.loadStatePath + ": no such file";
-    if (std::string error = loadState(machine, options.loadStatePath); !error.empty()) return error;
+    if (std::string error = loadState(machine, options.loadStatePath, nullptr, files.saveStateForm);
+        !error.empty())
+      return error;
   }
   if (!options.recordMoviePath.empty()) {
-    return startMovieRecording(machine, movie, options.recordMoviePath);
+    return startMovieRecording(machine, movie, options.recordMoviePath, files.movieHeaderForm);
   }
   if (!options.playMoviePath.empty()) {
     if (!pathExists(options.playMoviePath))
       return "cannot play " + options.playMoviePath + ": no such file";
-    return startMoviePlayback(machine, movie, options.playMoviePath);
+    return startMoviePlayback(machine, movie, options.playMoviePath, nullptr,
+                              files.movieHeaderForm);
   }
   return {};
 }
 
 }  // namespace
+
+const EditionDescription& editionDescription(Edition edition) {
+  for (const EditionDescription* description : kEditions) {
+    if (description->coreEdition == edition) return *description;
+  }
+  return kMorvellEdition;
+}
 
 std::string parseRunnerArguments(const std::vector<std::string>& arguments,
                                  RunnerOptions& options) {
@@ -289,11 +307,12 @@ uint64_t hashFrame(const uint32_t* pixels) {
 
 int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err,
                 RunnerResult* result) {
+  const EditionDescription& edition = editionDescription(options.edition);
   auto machine = createMachine(options.edition);
   machine->region = options.region;
   machine->layers.limitSprites = options.limitSprites;
-  if (options.edition == Edition::Halberd) {
-    if (const std::string error = loadHalberdPalette(options, *machine); !error.empty()) {
+  if (usesPaletteFile(edition)) {
+    if (const std::string error = loadPalette(options, *machine); !error.empty()) {
       err << "morvell-headless: cannot read palette " << options.palettePath << ": " << error
           << "\n";
       return 1;
@@ -306,6 +325,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   }
   RunState state;
   state.options = &options;
+  state.files = &edition.files;
   machine->host.context = &state;
   machine->host.processEvents = onFrameEnd;
   machine->host.presentFrame = onPresent;
@@ -316,7 +336,8 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   machine->noThrottle = -1;
   resetMachine(*machine);
   applyButtons(*machine, state, buttonsForFrame(options, 1));
-  if (const std::string error = startFeatures(*machine, options, state.movie); !error.empty()) {
+  if (const std::string error = startFeatures(*machine, options, edition.files, state.movie);
+      !error.empty()) {
     err << "morvell-headless: " << error << "\n";
     return 1;
   }
@@ -343,7 +364,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   fail(state.movieError);
   fail(stopMovieRecording(*machine, state.movie));
   closeMoviePlayback(*machine, state.movie);
-  if (!options.saveStatePath.empty()) fail(saveState(*machine, options.saveStatePath));
+  fail(state.saveStateError);
   if (!options.pngPath.empty() &&
       !writePng(options.pngPath, machine->frame.pixels.data(), kScreenWidth, kScreenHeight)) {
     err << "morvell-headless: cannot write " << options.pngPath << "\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/console_rules.h"
+#include "editions/edition_description.h"
 
 // Pad-1 buttons the runner can hold, as bits of RunnerHold::buttons.
 enum RunnerButton : uint32_t {
@@ -48,6 +49,9 @@ struct RunnerResult {
 };
 
 extern const char* const kRunnerUsage;
+
+// The description of the program whose console rules and file layouts the runner takes.
+const EditionDescription& editionDescription(Edition edition);
 
 // Returns an empty text when the arguments are usable, else what is wrong with them.
 std::string parseRunnerArguments(const std::vector<std::string>& arguments, RunnerOptions& options);

@@ -1,11 +1,11 @@
-#include "editions/brannock_plus/bookmarks.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "tools/bookmark_file.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "editions/brannock_plus/brannock_app.h"
 #include "editions/brannock_plus/brannock_commands.h"
-#include "editions/brannock_plus/brannock_window.h"
+#include "editions/brannock_plus/brannock_program.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
 
 // Brannock+ with its own folder, settings files, scripted dialogs and a fake display.
 struct BrannockRig {
@@ -20,7 +21,7 @@ struct BrannockRig {
   std::unique_ptr<Machine> machine;
   ScriptedDialogs script;
   FakeDisplay display;
-  std::unique_ptr<BrannockApp> app;
+  std::unique_ptr<DesktopApp> app;
 
   BrannockRig() {
     display.modes = {{320, 240}, {640, 480}, {1024, 768}};
@@ -37,18 +38,19 @@ struct BrannockRig {
     syncSettings(store);
   }
 
-  BrannockApp& start() {
+  DesktopApp& start() {
     app.reset();
     machine = createMachine(Edition::BrannockPlus);
     QDir().mkpath(programFolder());
-    BrannockOptions options;
+    DesktopOptions options;
     options.programFolder = programFolder();
     options.programName = "brannock-plus";
     options.store = openSettingsStoreAt(iniPath());
-    options.inputDialogStore = openSettingsStoreAt(dir.path() + "/config/Fenwick.ini");
+    options.programState =
+        makeBrannockState(openSettingsStoreAt(dir.path() + "/config/Fenwick.ini"));
     options.dialogs = scriptedDialogs(script);
     options.displayModes = fakeDisplayModes(display);
-    app = createBrannockApp(*machine, std::move(options));
+    app = createDesktopApp(kBrannockProgram, *machine, std::move(options));
     return *app;
   }
 
@@ -75,6 +77,6 @@ struct BrannockRig {
       if (!step(++passes) || (passes > 2000 && clock.elapsed() > 10000)) closeRom(*app);
     });
     ticker.start();
-    loadRom(*app, path);
+    loadGame(*app, path);
   }
 };

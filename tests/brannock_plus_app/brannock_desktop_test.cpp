@@ -14,7 +14,7 @@ namespace {
 
 TEST(BrannockDrop, DroppedGameLoadsLikeLoadRomAndIsRefusedWhileOneRuns) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   app.window->show();
   const auto game = filesDropped({QUrl::fromLocalFile(rig.gameCopy("demo.gg", "Dropped.GG"))});
   const auto other = filesDropped({QUrl::fromLocalFile(rig.gameCopy("demo.sms", "Other.sms"))});
@@ -55,7 +55,7 @@ TEST(BrannockIdleInhibit, HeldWhileAGamePlaysUnpaused) {
     SCOPED_TRACE(quitting ? "quit" : "close rom");
     const int inhibitsBefore = fake.inhibits;
     BrannockRig rig;
-    BrannockApp& app = rig.start();
+    DesktopApp& app = rig.start();
     app.idleInhibit.service = fake.service;
     app.window->show();
     IdleInhibitCycle cycle;
@@ -84,11 +84,11 @@ TEST(BrannockAbout, EndsWithTheFolderTheWorkingFilesAreKeptIn) {
     if (programFolderBlocked) {
       ASSERT_TRUE(QFile(rig.folder("states")).open(QIODevice::WriteOnly));
     }
-    BrannockApp& app = rig.start();
+    DesktopApp& app = rig.start();
     const QString expected =
         programFolderBlocked ? userData.path() + "/Brannock+" : rig.programFolder();
     EXPECT_TRUE(QFileInfo(expected + "/states").isDir()) << expected.toStdString();
-    app.menus.about->trigger();
+    brannock(app).menus.about->trigger();
     ASSERT_EQ(rig.script.asked.size(), 1u);
     const QString text = rig.script.asked[0].text;
     EXPECT_TRUE(text.startsWith("Brannock+ v2.0 (11/12/06)\n")) << text.toStdString();

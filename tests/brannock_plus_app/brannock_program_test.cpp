@@ -10,6 +10,7 @@
 
 #include "brannock_app_rig.h"
 #include "features/machine_snapshot.h"
+#include "host/desktop/memory_tools_feature.h"
 #include "tools/memory_tools.h"
 
 namespace {
@@ -18,8 +19,8 @@ enum Key { kBackspace = 8, kPause = 19, kEscape = 27, kF1 = 112, kF5 = 116, kF7 
 
 TEST(BrannockMenus, EntriesNeedingAGameFollowItAndMovieCaptionsSayStop) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
-  BrannockMenus& m = app.menus;
+  DesktopApp& app = rig.start();
+  BrannockMenus& m = brannock(app).menus;
   refreshBrannockMenus(app);
   const QList<QAction*> needGame = {m.closeRom,    m.stateSave,      m.stateLoad,
                                     m.movieRecord, m.moviePlay,      m.reset,
@@ -88,7 +89,7 @@ void describeMenu(const QMenu* menu, const QString& indent, QStringList& lines) 
 
 TEST(BrannockMenus, CaptionsAndShortcutTextsInTheirOrder) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   QStringList lines;
   for (const QAction* top : app.window->menuBar()->actions()) {
     lines << top->text();
@@ -139,7 +140,7 @@ TEST(BrannockMenus, CaptionsAndShortcutTextsInTheirOrder) {
 
 TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   rig.play(rig.gameCopy("demo.sms", "Puzzle.sms"), [&](int pass) {
     if (pass < 3) return true;
     app.machine.stateSlot = 3;
@@ -158,7 +159,7 @@ TEST(BrannockFiles, StateSlot3OfPuzzleIsABareRecordInStates) {
 
 TEST(BrannockFiles, CloseRomEmptiesTemporaryAndBookmarksButKeepsTheirFiles) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   const QString game = rig.gameCopy("demo.sms", "Demo.sms");
   QFile leftover(rig.folder("temporary") + "/left.sms");
   ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
@@ -171,16 +172,16 @@ TEST(BrannockFiles, CloseRomEmptiesTemporaryAndBookmarksButKeepsTheirFiles) {
   const std::vector<std::string> expected = {"$C000 - hp, lives"};
   rig.play(game, [&](int pass) {
     if (pass < 3) return true;
-    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "read when the game loads";
-    app.menus.memoryEditor->trigger();
-    app.menus.memoryEditor->trigger();
-    EXPECT_EQ(bookmarkEntries(*app.memoryTools), expected) << "opening the editor adds none";
+    EXPECT_EQ(bookmarkEntries(*memoryToolsOf(app)), expected) << "read when the game loads";
+    brannock(app).menus.memoryEditor->trigger();
+    brannock(app).menus.memoryEditor->trigger();
+    EXPECT_EQ(bookmarkEntries(*memoryToolsOf(app)), expected) << "opening the editor adds none";
     runBrannockCommandKey(app, kBackspace, 1);  // shift+bkspc
     return true;
   });
   EXPECT_FALSE(app.machine.running);
   EXPECT_TRUE(app.game.gameName.empty());
-  EXPECT_TRUE(bookmarkEntries(*app.memoryTools).empty());
+  EXPECT_TRUE(bookmarkEntries(*memoryToolsOf(app)).empty());
   EXPECT_TRUE(QDir(rig.folder("temporary")).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(QFile::exists(game));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -189,7 +190,7 @@ TEST(BrannockFiles, CloseRomEmptiesTemporaryAndBookmarksButKeepsTheirFiles) {
 
 TEST(BrannockKeys, CommandKeysActOnlyWhenTheirRuleAllows) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   Machine& m = app.machine;
   EXPECT_FALSE(runBrannockCommandKey(app, kF1, 0)) << "F1 with no game opens the dialog";
   ASSERT_EQ(rig.script.asked.size(), 1u);
@@ -228,7 +229,7 @@ TEST(BrannockKeys, CommandKeysActOnlyWhenTheirRuleAllows) {
 
 TEST(BrannockKeys, AKeyUpRunsACommandOnlyAfterItsKeyDownReachedThePicture) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   app.window->show();
   QWidget* picture = app.window->picScreen();
   rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
@@ -253,7 +254,7 @@ TEST(BrannockFullScreen, TheDisplayModeChangesOnlyWhenChangeResolutionIsOn) {
     BrannockRig rig;
     rig.presetSetting("video", "screenresolutionchange", change ? "True" : "False");
     rig.presetSetting("video", "fullscreenonrom", "True");
-    BrannockApp& app = rig.start();
+    DesktopApp& app = rig.start();
     rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
       EXPECT_TRUE(app.fullScreenActive) << "fullscreenonrom";
       if (pass < 3) return true;
@@ -285,7 +286,7 @@ int litOutsideGameGearWindow(const QImage& picture) {
 
 TEST(BrannockPicture, TheBorderSwitchShowsOrHidesTheOutsideOfTheGameGearWindow) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   app.window->show();
   int bordered = -1, whole = -1;
   const auto picture = [&app] {
@@ -296,7 +297,7 @@ TEST(BrannockPicture, TheBorderSwitchShowsOrHidesTheOutsideOfTheGameGearWindow) 
     if (pass < 30) return true;
     if (pass == 30) {
       bordered = litOutsideGameGearWindow(picture());
-      app.menus.showBorder->trigger();
+      brannock(app).menus.showBorder->trigger();
       return true;
     }
     whole = litOutsideGameGearWindow(picture());  // the next frame, drawn whole
@@ -304,7 +305,7 @@ TEST(BrannockPicture, TheBorderSwitchShowsOrHidesTheOutsideOfTheGameGearWindow) 
   });
   EXPECT_EQ(bordered, 0);
   EXPECT_GT(whole, 0) << "the Game Gear build draws outside its window";
-  EXPECT_FALSE(app.settings.gameGearBorder);
+  EXPECT_FALSE(brannock(app).settings.gameGearBorder);
 }
 
 TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
@@ -312,14 +313,14 @@ TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
   rig.presetSetting("video", "zoomsize", "3");
   rig.presetSetting("video", "bgcolor", "4");
   rig.presetSetting("video", "limitsprites", "True");
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   app.window->show();
   EXPECT_EQ(app.window->picScreen()->size(), QSize(768, 576));
   EXPECT_EQ(app.machine.layers.backgroundColourIndex, 4);
   EXPECT_TRUE(app.machine.layers.limitSprites);
-  app.menus.backgroundColour[7]->trigger();
-  app.menus.limitSprites->trigger();
-  app.menus.zoom[1]->trigger();
+  brannock(app).menus.backgroundColour[7]->trigger();
+  brannock(app).menus.limitSprites->trigger();
+  brannock(app).menus.zoom[1]->trigger();
   EXPECT_EQ(app.window->picScreen()->size(), QSize(512, 384));
   quitBrannock(app);
   SettingsStore store = openSettingsStoreAt(rig.iniPath());
@@ -332,20 +333,20 @@ TEST(BrannockSettingsLife, ReadAtStartAndWrittenAtQuit) {
 // still keeps what was typed into them.
 TEST(BrannockSettingsLife, ConfigureDialogsLeaveTheGameRunningAndQuitStoresThem) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
+  DesktopApp& app = rig.start();
   app.window->show();
   QPointer<QDialog> fullScreen, input;
   rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
     if (pass == 2) {
-      app.menus.fullScreenConfigure->trigger();
-      app.menus.inputConfigure->trigger();
+      brannock(app).menus.fullScreenConfigure->trigger();
+      brannock(app).menus.inputConfigure->trigger();
       fullScreen = app.window->findChild<QDialog*>("frmFullScreenConfig");
       input = app.window->findChild<QDialog*>("frmConfigureInput");
       EXPECT_TRUE(fullScreen && fullScreen->isVisible());
       EXPECT_TRUE(input && input->isVisible());
       if (fullScreen) fullScreen->findChild<QLineEdit*>("Text1")->setText("800");
       if (input) input->findChild<QLineEdit*>("Text1")->setText("87");
-      app.menus.fullScreenConfigure->trigger();  // brings the open one forward
+      brannock(app).menus.fullScreenConfigure->trigger();  // brings the open one forward
       EXPECT_EQ(app.window->findChildren<QDialog*>("frmFullScreenConfig").size(), 1);
     }
     return pass < 6;
@@ -359,8 +360,8 @@ TEST(BrannockSettingsLife, ConfigureDialogsLeaveTheGameRunningAndQuitStoresThem)
 
 TEST(BrannockAbout, FirstLineIsTheVersionLine) {
   BrannockRig rig;
-  BrannockApp& app = rig.start();
-  app.menus.about->trigger();
+  DesktopApp& app = rig.start();
+  brannock(app).menus.about->trigger();
   ASSERT_EQ(rig.script.asked.size(), 1u);
   EXPECT_EQ(rig.script.asked[0].title, "Brannock+");
   EXPECT_TRUE(rig.script.asked[0].text.startsWith("Brannock+ v2.0 (11/12/06)\n"));

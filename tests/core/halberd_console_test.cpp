@@ -10,7 +10,7 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/machine.h"
-#include "editions/halberd/palette_file.h"
+#include "host/palette/palette_file.h"
 
 namespace {
 

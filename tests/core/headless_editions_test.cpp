@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "editions/halberd/palette_file.h"
 #include "host/headless/headless_runner.h"
+#include "host/palette/palette_file.h"
 
 namespace {
 

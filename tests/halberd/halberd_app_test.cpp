@@ -1,7 +1,5 @@
 // Halberd's start-up, menus, commands, keys and the closing rule, on the offscreen platform
 // with scripted dialogs. Game loops run for real; timers act inside them.
-#include "editions/halberd/halberd_app.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +15,11 @@
 #include <functional>
 
 #include "core/machine.h"
-#include "editions/halberd/halberd_window.h"
-#include "editions/halberd/palette_file.h"
+#include "editions/halberd/halberd_program.h"
 #include "editions/halberd/window_events.h"
+#include "host/desktop/desktop_app.h"
+#include "host/desktop/main_window.h"
+#include "host/palette/palette_file.h"
 
 namespace {
 
@@ -67,10 +67,7 @@ class HalberdTest : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
   bool start() {
-    HalberdOptions options;
-    options.programFolder = QString::fromStdString(folder_.string());
-    options.dialogs = scriptedDialogs(script);
-    app = startHalberd(*machine, std::move(options));
+    app = startHalberd(*machine, QString::fromStdString(folder_.string()), scriptedDialogs(script));
     if (app) app->window->show();
     return app != nullptr;
   }
@@ -80,13 +77,13 @@ class HalberdTest : public ::testing::Test {
   }
   // A game loop that somehow never ends still returns.
   void guardLoop() {
-    after(20000, [this] { closeRom(*app); });
+    after(20000, [this] { unloadGame(*app); });
   }
 
   fs::path folder_;
   std::unique_ptr<Machine> machine;
   ScriptedDialogs script;
-  std::unique_ptr<HalberdApp> app;
+  std::unique_ptr<DesktopApp> app;
 };
 
 TEST_F(HalberdTest, MissingOrUnreadablePaletteShowsTheErrorAndNoWindow) {
@@ -112,7 +109,7 @@ TEST_F(HalberdTest, WindowMenusAndPaletteColours) {
   EXPECT_EQ(machine->controllers.portDcValue, 0xFF);
   EXPECT_EQ(machine->controllers.ggPort0Value, 0xFF);
 
-  HalberdWindow& window = *app->window;
+  MainWindow& window = *app->window;
   EXPECT_EQ(window.windowTitle(), "Halberd");
   const QList<QAction*> menus = window.menuBar()->actions();
   ASSERT_EQ(menus.size(), 2);
@@ -137,15 +134,16 @@ TEST_F(HalberdTest, WindowMenusAndPaletteColours) {
     EXPECT_EQ(entries[item.index]->shortcut(), QKeySequence(item.shortcut));
   }
   EXPECT_TRUE(menus[0]->menu()->actions()[2]->isSeparator());
-  EXPECT_TRUE(window.pauseAction()->isCheckable());
-  EXPECT_EQ(window.picture()->size(), QSize(256, 192));
-  EXPECT_EQ(window.picture()->mapTo(&window, QPoint(0, 0)), QPoint(0, window.menuBar()->height()));
+  EXPECT_TRUE(halberd(*app).pause->isCheckable());
+  EXPECT_EQ(window.picScreen()->size(), QSize(256, 192));
+  EXPECT_EQ(window.picScreen()->mapTo(&window, QPoint(0, 0)),
+            QPoint(0, window.menuBar()->height()));
 }
 
 TEST_F(HalberdTest, TheLoadDialogAndItsCancel) {
   writePalette(defaultPaletteBytes());
   ASSERT_TRUE(start());
-  app->window->loadRomAction()->trigger();  // no answer scripted: cancelled
+  halberd(*app).loadRom->trigger();  // no answer scripted: cancelled
   ASSERT_EQ(script.asked.size(), 1u);
   EXPECT_EQ(script.asked[0].kind, DialogKind::OpenFile);
   EXPECT_EQ(script.asked[0].title, "load rom");
@@ -164,7 +162,7 @@ TEST_F(HalberdTest, ClosingWhileRunningStopsTheGameAndClosingAgainEnds) {
     refused = !app->window->close();
   });
   guardLoop();
-  app->window->loadRomAction()->trigger();  // returns when the game stops
+  halberd(*app).loadRom->trigger();  // returns when the game stops
   EXPECT_TRUE(refused);
   EXPECT_FALSE(machine->running);
   EXPECT_TRUE(app->window->isVisible());
@@ -183,25 +181,25 @@ TEST_F(HalberdTest, PauseHoldsTheCpuAndTheMarkUntilResumedOrClosed) {
   std::function<void()> resumed = [&] {
     EXPECT_FALSE(machine->paused);
     EXPECT_GT(presents, presentsAtPause + 1);
-    app->window->pauseAction()->trigger();  // paused again, then "close rom"
-    app->window->closeRomAction()->trigger();
+    halberd(*app).pause->trigger();  // paused again, then "close rom"
+    halberd(*app).closeRom->trigger();
   };
   std::function<void()> stillPaused = [&] {
     EXPECT_TRUE(machine->paused);
-    EXPECT_TRUE(app->window->pauseAction()->isChecked());
+    EXPECT_TRUE(halberd(*app).pause->isChecked());
     // The frame end the command ran in still copies its picture; then nothing runs.
     EXPECT_EQ(presents, presentsAtPause + 1);
     EXPECT_EQ(machine->cpu.pc, pcAtPause);
     // A repaint while paused shows the stopped picture.
-    const QImage shown = app->window->picture()->grab().toImage();
+    const QImage shown = app->window->picScreen()->grab().toImage();
     for (int y : {20, 100, 180}) {
       EXPECT_EQ(shown.pixel(128, y) & 0xFFFFFF, machine->frame.pixels[y * 256 + 128]) << y;
     }
-    app->window->pauseAction()->trigger();
+    halberd(*app).pause->trigger();
     after(300, resumed);
   };
   after(400, [&] {
-    app->window->pauseAction()->trigger();
+    halberd(*app).pause->trigger();
     presentsAtPause = presents;
     after(150, [&] {
       pcAtPause = machine->cpu.pc;
@@ -209,10 +207,10 @@ TEST_F(HalberdTest, PauseHoldsTheCpuAndTheMarkUntilResumedOrClosed) {
     });
   });
   guardLoop();
-  runGame(*app, demo("demo.sms"));
+  loadGame(*app, demo("demo.sms"));
   EXPECT_FALSE(machine->running);
   EXPECT_FALSE(machine->paused);
-  EXPECT_FALSE(app->window->pauseAction()->isChecked());
+  EXPECT_FALSE(halberd(*app).pause->isChecked());
 }
 
 TEST_F(HalberdTest, LoadingWhileRunningNestsAndOneCloseEndsBoth) {
@@ -223,12 +221,12 @@ TEST_F(HalberdTest, LoadingWhileRunningNestsAndOneCloseEndsBoth) {
   after(300, [&] {
     after(300, [&] {
       innerRan = machine->running;
-      closeRom(*app);
+      unloadGame(*app);
     });
     loadRom(*app);  // the new game's loop, inside the old one's events
   });
   guardLoop();
-  runGame(*app, demo("demo.sms"));
+  loadGame(*app, demo("demo.sms"));
   EXPECT_TRUE(innerRan);
   EXPECT_FALSE(machine->running);
   EXPECT_TRUE(firstKibFrom(*machine, demo("demo.gg")));
@@ -238,12 +236,12 @@ TEST_F(HalberdTest, LoadingWhileRunningNestsAndOneCloseEndsBoth) {
 TEST_F(HalberdTest, AVanishedFileRunsOnThePreviousMemory) {
   writePalette(defaultPaletteBytes());
   ASSERT_TRUE(start());
-  after(200, [&] { closeRom(*app); });
-  runGame(*app, demo("demo.sms"));
+  after(200, [&] { unloadGame(*app); });
+  loadGame(*app, demo("demo.sms"));
   countPresents(*machine);
-  after(300, [&] { closeRom(*app); });
+  after(300, [&] { unloadGame(*app); });
   guardLoop();
-  runGame(*app, QString::fromStdString((folder_ / "gone.sms").string()));
+  loadGame(*app, QString::fromStdString((folder_ / "gone.sms").string()));
   EXPECT_GT(presents, 0) << "the loop ran";
   EXPECT_TRUE(firstKibFrom(*machine, demo("demo.sms")));
 }
@@ -268,14 +266,14 @@ TEST_F(HalberdTest, KeysClearAndSetTheirBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    QTest::keyPress(app->window.get(), c.key);
+    QTest::keyPress(app->window->picScreen(), c.key);
     EXPECT_EQ(machine->controllers.*c.byte, c.mask);
-    QTest::keyRelease(app->window.get(), c.key);
+    QTest::keyRelease(app->window->picScreen(), c.key);
     EXPECT_EQ(machine->controllers.*c.byte, 0xFF);
   }
   // Keys of nothing: no pad 2, no pause or reset button.
-  QTest::keyPress(app->window.get(), Qt::Key_A);
-  QTest::keyPress(app->window.get(), Qt::Key_Escape);
+  QTest::keyPress(app->window->picScreen(), Qt::Key_A);
+  QTest::keyPress(app->window->picScreen(), Qt::Key_Escape);
   EXPECT_EQ(machine->controllers.portDcValue, 0xFF);
   EXPECT_EQ(machine->controllers.portDdValue, 0x3F);
   EXPECT_EQ(machine->controllers.ggPort0Value, 0xFF);
@@ -287,8 +285,8 @@ TEST_F(HalberdTest, ResetKeepsMemoryAndPads) {
   machine->cpu.pc = 0x1234;
   machine->memory.systemRam[0] = 0x42;
   machine->vdp.registers[1] = 0x40;
-  QTest::keyPress(app->window.get(), Qt::Key_Left);
-  app->window->resetAction()->trigger();
+  QTest::keyPress(app->window->picScreen(), Qt::Key_Left);
+  halberd(*app).reset->trigger();
   EXPECT_EQ(machine->cpu.pc, 0);
   EXPECT_EQ(machine->vdp.registers[1], 0);
   EXPECT_EQ(machine->memory.systemRam[0], 0x42);

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "desktop_test_support.h"
-#include "host/desktop/pro_action_replay.h"
+#include "editions/morvell/pro_action_replay.h"
 #include "host/platform/modeless_dialog.h"
 
 namespace {

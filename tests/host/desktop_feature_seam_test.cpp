@@ -1,8 +1,8 @@
 #include <QMenu>
 
 #include "desktop_test_support.h"
+#include "editions/morvell/key_commands.h"
 #include "host/desktop/feature_seam.h"
-#include "host/desktop/key_dispatch.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ DesktopFeature probeFeature() {
   feature.state = std::make_shared<ProbeState>();
   feature.started = [](DesktopApp& app, void* state) {
     auto& probe = *static_cast<ProbeState*>(state);
-    probe.events.push_back(app.timers[1] && app.machine.host.processEvents ? "started" : "early");
+    probe.events.push_back(morvell(app).timers[1] && app.machine.host.processEvents ? "started"
+                                                                                    : "early");
   };
   feature.buildMenu = [](DesktopApp&, void* state, QMenu* game, FeatureMenuPlace place) {
     auto& probe = *static_cast<ProbeState*>(state);
@@ -53,12 +54,13 @@ struct SeamRig : DesktopRig {
     machine = createMachine();
     QDir().mkpath(programFolder());
     DesktopOptions options;
+    options.programState = makeMorvellState(*machine, Edition::Morvell321);
     options.programFolder = programFolder();
     options.store = openSettingsStoreAt(iniPath());
     options.dialogs = scriptedDialogs(script);
     options.displayModes = fakeDisplayModes(display);
     options.extraFeatures.push_back(probeFeature());
-    app = createDesktopApp(*machine, std::move(options));
+    app = createDesktopApp(morvellProgram(Edition::Morvell321), *machine, std::move(options));
   }
   ProbeState& probe() { return *featureState<ProbeState>(*app, "probe"); }
 };

@@ -7,7 +7,7 @@
 
 #include "core/frame_loop.h"
 #include "desktop_test_support.h"
-#include "host/desktop/key_dispatch.h"
+#include "editions/morvell/key_commands.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST(DesktopGame, DamagedArchiveAbandonsTheLoadWithAMessage) {
   EXPECT_EQ(rig.script.asked[0].title, "Morvell");
   EXPECT_TRUE(rig.script.asked[0].text.contains("Broken.zip"));
   EXPECT_EQ(rig.app->window->windowTitle(), "Morvell 3.2.1");
-  EXPECT_TRUE(rig.app->idlePictureVisible);
+  EXPECT_TRUE(!rig.app->machine.running);
 }
 
 TEST(DesktopGame, MissingFileIsIgnoredSilently) {
@@ -155,7 +155,7 @@ TEST(DesktopGame, MissingFileIsIgnoredSilently) {
   const int passes = playGame(*rig.app, rig.dir.path() + "/nothing.sms", [](int) { return true; });
   EXPECT_EQ(passes, 0);
   EXPECT_TRUE(rig.script.asked.empty());
-  EXPECT_TRUE(rig.app->idlePictureVisible);
+  EXPECT_TRUE(!rig.app->machine.running);
 }
 
 TEST(DesktopGame, CommandKeysActOnKeyUpWithTheirConditions) {
@@ -324,14 +324,14 @@ TEST(DesktopGame, SoundSwitchClosesAndReopensTheDevice) {
   DesktopApp& app = *rig.app;
   playGame(app, cartridgePath("demo.sms"), [&](int pass) {
     if (pass == 2) {
-      EXPECT_NE(app.sound.device, 0u);
+      EXPECT_NE(morvell(app).sound.device, 0u);
       toggleSound(app);
       EXPECT_TRUE(rig.machine->soundMuted);
-      EXPECT_EQ(app.sound.device, 0u);
+      EXPECT_EQ(morvell(app).sound.device, 0u);
     }
     if (pass == 4) {
       toggleSound(app);
-      EXPECT_NE(app.sound.device, 0u);
+      EXPECT_NE(morvell(app).sound.device, 0u);
     }
     return pass < 6;
   });

@@ -6,8 +6,8 @@
 
 #include "desktop_test_support.h"
 #include "drop_events.h"
+#include "editions/morvell/about_dialog.h"
 #include "fake_screen_saver.h"
-#include "host/desktop/about_dialog.h"
 #include "host/desktop/game_drop.h"
 #include "idle_inhibit_cycle.h"
 #include "scoped_environment.h"
@@ -101,14 +101,14 @@ TEST(DesktopUserData, WorkingFilesGoToThePerUserFolderAndAboutSaysSo) {
   EXPECT_TRUE(QFileInfo(shot).isFile());
 
   per.rig.menus().about->trigger();
-  const QString text = app.about->description()->toPlainText();
+  const QString text = morvell(app).about->description()->toPlainText();
   EXPECT_TRUE(text.contains(per.data.path() + "/Morvell/folders/")) << text.toStdString();
 }
 
 TEST(DesktopUserData, AboutNamesTheProgramFolderWhenItHoldsTheFiles) {
   DesktopRig rig;
   rig.menus().about->trigger();
-  const QString text = rig.app->about->description()->toPlainText();
+  const QString text = morvell(*rig.app).about->description()->toPlainText();
   EXPECT_TRUE(text.contains(rig.programFolder() + "/folders/")) << text.toStdString();
 }
 

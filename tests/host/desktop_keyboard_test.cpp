@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "desktop_test_support.h"
-#include "host/desktop/about_dialog.h"
-#include "host/desktop/key_dispatch.h"
+#include "editions/morvell/about_dialog.h"
+#include "editions/morvell/key_commands.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(DesktopKeyboard, ClosedMenusAndDialogsGiveTheKeyboardBackToThePicture) {
   QWidget* picture = app.window->picScreen();
 
   // Esc in a menu opened from the menu bar leaves the bar in keyboard mode, holding the keys.
-  QMenu* game = app.menus.mainMenus[0];
+  QMenu* game = morvell(app).menus.mainMenus[0];
   app.window->menuBar()->setActiveAction(game->menuAction());
   ASSERT_TRUE(QTest::qWaitFor([&] { return game->isVisible(); }, 2000));
   QTest::keyClick(game, Qt::Key_Escape);
@@ -89,8 +89,8 @@ TEST(DesktopKeyboard, ClosedMenusAndDialogsGiveTheKeyboardBackToThePicture) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return picture->hasFocus(); }, 2000));
   EXPECT_FALSE(app.window->menuBar()->hasFocus());
 
-  auto about = [&] { return app.about.get(); };
-  app.menus.about->trigger();
+  auto about = [&] { return morvell(app).about.get(); };
+  morvell(app).menus.about->trigger();
   ASSERT_NE(about(), nullptr);
   QApplication::setActiveWindow(about());
   about()->setFocus();

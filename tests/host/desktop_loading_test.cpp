@@ -30,7 +30,7 @@ TEST(DesktopLoading, AnEmptyGameIsRefusedByNameAndTheMachineKeepsItsState) {
       << rig.script.asked[0].text.toStdString();
   EXPECT_TRUE(rig.script.asked[0].text.contains("empty"));
   EXPECT_EQ(app.window->windowTitle(), "Morvell 3.2.1");
-  EXPECT_TRUE(app.idlePictureVisible);
+  EXPECT_FALSE(app.machine.running);
   EXPECT_EQ(rig.machine->memory.romImage, image);
   EXPECT_EQ(rig.machine->memory.slotView, shownBanks);
 }

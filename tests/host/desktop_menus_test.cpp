@@ -124,7 +124,7 @@ TEST(DesktopMenus, ChecksFollowTheCommandsWhenAMenuOpens) {
   for (int n = 0; n < 16; ++n) EXPECT_EQ(m.backgroundColorN[n]->isChecked(), n == 4);
   EXPECT_TRUE(m.fullScreenOnGameLoad->isChecked());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m.resolution[i]->isChecked(), i == 1);
-  EXPECT_EQ(rig.app->settings.fullScreenWidth, 800);
+  EXPECT_EQ(morvell(*rig.app).settings.fullScreenWidth, 800);
   // "&Manual step" with no game leaves the request standing for the next game.
   EXPECT_TRUE(m.pause->isChecked());
   EXPECT_TRUE(rig.machine->stepRequested);
@@ -176,10 +176,10 @@ TEST(DesktopMenus, TheOlderReleaseDiffersOnlyWhereItsEditionSays) {
   rig.app->window->show();
   rig.app->screenHeightPixels = 768;
   zoomCommand(*rig.app, 4);  // steps down once instead of choosing automatically
-  EXPECT_EQ(rig.app->settings.zoomSetting, 3);
+  EXPECT_EQ(morvell(*rig.app).settings.zoomSetting, 3);
   rig.app->screenHeightPixels = 700;
   zoomCommand(*rig.app, 4);
-  EXPECT_EQ(rig.app->settings.zoomSetting, 3);
+  EXPECT_EQ(morvell(*rig.app).settings.zoomSetting, 3);
 }
 
 TEST(DesktopMenus, RunningGameEnablesTheGameCommands) {
@@ -219,7 +219,7 @@ TEST(DesktopMenus, GameGearGameDisablesRegionAndControllerChoices) {
     if (pass < 3) return true;
     refreshMenus(*rig.app);
     EXPECT_FALSE(m.region->menuAction()->isEnabled());
-    for (QMenu* control : rig.app->input.menu.controlMenu) {
+    for (QMenu* control : morvell(*rig.app).input.menu.controlMenu) {
       EXPECT_TRUE(control && !control->menuAction()->isEnabled());
     }
     EXPECT_TRUE(m.closeRom->isEnabled());

@@ -12,17 +12,17 @@ TEST(DesktopSettings, EmptyStoreGivesTheDefaults) {
   EXPECT_FALSE(m.soundMuted);
   EXPECT_FALSE(m.rewindEnabled);
   EXPECT_EQ(m.layers.backgroundColourIndex, 13);
-  EXPECT_FALSE(rig.app->settings.fullScreenOnLoad);
-  EXPECT_TRUE(rig.app->settings.screenResolutionChange);
-  EXPECT_EQ(rig.app->settings.fullScreenWidth, 1280);
-  EXPECT_EQ(rig.app->settings.fullScreenHeight, 1024);
+  EXPECT_FALSE(morvell(*rig.app).settings.fullScreenOnLoad);
+  EXPECT_TRUE(morvell(*rig.app).settings.screenResolutionChange);
+  EXPECT_EQ(morvell(*rig.app).settings.fullScreenWidth, 1280);
+  EXPECT_EQ(morvell(*rig.app).settings.fullScreenHeight, 1024);
   // Automatic size on a 1024-line desktop: 192 * 4 + 144 fits.
-  EXPECT_EQ(rig.app->settings.zoomSetting, 4);
-  const PlayerBindings& one = rig.app->input.bindings[0];
+  EXPECT_EQ(morvell(*rig.app).settings.zoomSetting, 4);
+  const PlayerBindings& one = morvell(*rig.app).input.bindings[0];
   EXPECT_EQ(one.upKey, 38);
   EXPECT_EQ(one.button1Key, 90);
   EXPECT_EQ(one.pauseKey, 13);
-  EXPECT_EQ(rig.app->input.bindings[1].upKey, 0);
+  EXPECT_EQ(morvell(*rig.app).input.bindings[1].upKey, 0);
 }
 
 TEST(DesktopSettings, ClosingWritesEveryFieldSoTheNextRunReadsItBack) {
@@ -38,7 +38,7 @@ TEST(DesktopSettings, ClosingWritesEveryFieldSoTheNextRunReadsItBack) {
   fullScreenOnLoadCommand(app);
   selectResolution(app, 0);
   rig.machine->rewindEnabled = -1;
-  app.input.bindings[1].upKey = 87;
+  morvell(app).input.bindings[1].upKey = 87;
   ASSERT_TRUE(closeRequest(app));
 
   EXPECT_EQ(rig.storedSetting("video", "zoomsize"), "2");
@@ -54,16 +54,16 @@ TEST(DesktopSettings, ClosingWritesEveryFieldSoTheNextRunReadsItBack) {
 
   rig.start();
   const Machine& m = *rig.machine;
-  EXPECT_EQ(rig.app->settings.zoomSetting, 2);
-  EXPECT_EQ(rig.app->settings.fullScreenWidth, 640);
-  EXPECT_EQ(rig.app->settings.fullScreenHeight, 480);
-  EXPECT_TRUE(rig.app->settings.fullScreenOnLoad);
+  EXPECT_EQ(morvell(*rig.app).settings.zoomSetting, 2);
+  EXPECT_EQ(morvell(*rig.app).settings.fullScreenWidth, 640);
+  EXPECT_EQ(morvell(*rig.app).settings.fullScreenHeight, 480);
+  EXPECT_TRUE(morvell(*rig.app).settings.fullScreenOnLoad);
   EXPECT_EQ(m.region, 0);
   EXPECT_EQ(m.speedFactor, 8.33333333333333);
   EXPECT_TRUE(m.soundMuted);
   EXPECT_TRUE(m.rewindEnabled);
   EXPECT_EQ(m.layers.backgroundColourIndex, 3);
-  EXPECT_EQ(rig.app->input.bindings[1].upKey, 87);
+  EXPECT_EQ(morvell(*rig.app).input.bindings[1].upKey, 87);
   refreshMenus(*rig.app);
   EXPECT_TRUE(rig.menus().speedEntry[3]->isChecked());  // "&12%"
   EXPECT_TRUE(rig.menus().resolution[0]->isChecked());
@@ -112,11 +112,11 @@ TEST(DesktopSettings, ValuesThatMakeNoSenseTakeTheirDefaults) {
     rig.start();
     const Machine& m = *rig.machine;
     const std::string what = std::string(c.key) + " = " + c.text;
-    EXPECT_EQ(rig.app->settings.zoomSetting, 4) << what;  // automatic on 1024 lines
+    EXPECT_EQ(morvell(*rig.app).settings.zoomSetting, 4) << what;  // automatic on 1024 lines
     EXPECT_EQ(m.layers.backgroundColourIndex, 13) << what;
-    EXPECT_EQ(rig.app->settings.fullScreenWidth, 1280) << what;
-    EXPECT_EQ(rig.app->settings.fullScreenHeight, 1024) << what;
-    EXPECT_FALSE(rig.app->settings.fullScreenOnLoad) << what;
+    EXPECT_EQ(morvell(*rig.app).settings.fullScreenWidth, 1280) << what;
+    EXPECT_EQ(morvell(*rig.app).settings.fullScreenHeight, 1024) << what;
+    EXPECT_FALSE(morvell(*rig.app).settings.fullScreenOnLoad) << what;
     EXPECT_FALSE(m.soundMuted) << what;
     EXPECT_EQ(m.region, 1) << what;
     EXPECT_EQ(m.speedFactor, 1.0) << what;
@@ -142,7 +142,7 @@ TEST(DesktopSettings, ResolutionChangeFlagIsOnlyCarriedThrough) {
   DesktopRig rig(Edition::Morvell321, false);
   rig.presetSetting("video", "screenresolutionchange", "False");
   rig.start();
-  EXPECT_FALSE(rig.app->settings.screenResolutionChange);
+  EXPECT_FALSE(morvell(*rig.app).settings.screenResolutionChange);
   ASSERT_TRUE(closeRequest(*rig.app));
   EXPECT_EQ(rig.storedSetting("video", "screenresolutionchange"), "False");
 }

@@ -63,7 +63,7 @@ TEST(DesktopSound, AHeldToneKeepsItsPitchAtEverySpeed) {
       rig.machine->speedFactor = c.speedFactor;
       if (clock.elapsed() < 1500) return true;
       // Read before unloading: the reset that follows opens the device, and its file, anew.
-      closeWaveOut(rig.app->sound);
+      closeWaveOut(morvell(*rig.app).sound);
       QFile output(played);
       EXPECT_TRUE(output.open(QIODevice::ReadOnly));
       bytes = output.readAll();

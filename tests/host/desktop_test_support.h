@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "host/desktop/commands.h"
+#include "editions/morvell/commands.h"
+#include "editions/morvell/main_menus.h"
+#include "editions/morvell/morvell_program.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
 #include "host/desktop/presentation.h"
@@ -54,12 +56,12 @@ struct DesktopRig {
     machine = createMachine(edition);
     QDir().mkpath(programFolder());
     DesktopOptions options;
-    options.edition = edition;
+    options.programState = makeMorvellState(*machine, edition);
     options.programFolder = programFolder();
     options.store = openSettingsStoreAt(iniPath());
     options.dialogs = scriptedDialogs(script);
     options.displayModes = fakeDisplayModes(display);
-    app = createDesktopApp(*machine, std::move(options));
+    app = createDesktopApp(morvellProgram(edition), *machine, std::move(options));
   }
 
   // The settings file as another run of the program would read it.
@@ -68,7 +70,7 @@ struct DesktopRig {
     return readSetting(store, section, key, QStringLiteral("<missing>"));
   }
 
-  MainMenus& menus() { return app->menus; }
+  MainMenus& menus() { return morvell(*app).menus; }
 };
 
 // Runs a game inside the program's frame loop. `step` is called after every pass of the

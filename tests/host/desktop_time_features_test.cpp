@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "desktop_test_support.h"
-#include "host/desktop/key_dispatch.h"
-#include "host/desktop/time_features.h"
+#include "editions/morvell/key_commands.h"
+#include "editions/morvell/time_features.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(DesktopTimeFeatures, ADamagedStateIsToldInAMorvellBox) {
 namespace {
 
 void tickTimer(DesktopRig& rig, int index) {
-  QMetaObject::invokeMethod(static_cast<QObject*>(rig.app->timers[index]), "timeout");
+  QMetaObject::invokeMethod(static_cast<QObject*>(morvell(*rig.app).timers[index]), "timeout");
 }
 
 TEST(DesktopTimeFeatures, RecordAndPlayChangeTheirCaptionsAndEndWithTheTimePlayed) {
@@ -169,20 +169,20 @@ TEST(DesktopTimeFeatures, RecordAndPlayChangeTheirCaptionsAndEndWithTheTimePlaye
       refreshMenus(*rig.app);  // entries act as the last refresh left them
       play->trigger();
       EXPECT_EQ(play->text(), "&Stop\tF8");
-      EXPECT_TRUE(rig.app->timers[2]->isActive());
+      EXPECT_TRUE(morvell(*rig.app).timers[2]->isActive());
       refreshMenus(*rig.app);
       EXPECT_FALSE(record->isEnabled());
-      EXPECT_EQ(rig.app->secondsPlayed, 0);
+      EXPECT_EQ(morvell(*rig.app).secondsPlayed, 0);
       for (int k = 0; k < 3; ++k) tickTimer(rig, 2);
-      EXPECT_EQ(rig.app->secondsPlayed, 3);
-      rig.app->millisecondsPlayed = 1000;
+      EXPECT_EQ(morvell(*rig.app).secondsPlayed, 3);
+      morvell(*rig.app).millisecondsPlayed = 1000;
       tickTimer(rig, 3);  // runs 1..1000
-      EXPECT_EQ(rig.app->millisecondsPlayed, 1);
+      EXPECT_EQ(morvell(*rig.app).millisecondsPlayed, 1);
     }
     if (pass > 31 && rig.machine->moviePlaying) {
       // Where the timers would have left them after 3 and 40 ticks (the real ones tick too).
-      rig.app->secondsPlayed = 3;
-      rig.app->millisecondsPlayed = 40;
+      morvell(*rig.app).secondsPlayed = 3;
+      morvell(*rig.app).millisecondsPlayed = 40;
     }
     return rig.machine->moviePlaying || pass < 32;
   });
@@ -192,7 +192,7 @@ TEST(DesktopTimeFeatures, RecordAndPlayChangeTheirCaptionsAndEndWithTheTimePlaye
   EXPECT_GT(records, 0);
   EXPECT_EQ(records % 4, 0);
   EXPECT_EQ(play->text(), "&Play\tF8");
-  EXPECT_FALSE(rig.app->timers[2]->isActive());
+  EXPECT_FALSE(morvell(*rig.app).timers[2]->isActive());
   ASSERT_EQ(rig.script.asked.size(), 1u);
   EXPECT_EQ(rig.script.asked[0].text, "Time played: 3.40 seconds.");
   EXPECT_EQ(rig.script.asked[0].title, "Morvell");

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "desktop_test_support.h"
-#include "host/desktop/about_dialog.h"
+#include "editions/morvell/about_dialog.h"
 #include "host/platform/screenshot.h"
 
 namespace {
@@ -37,10 +37,10 @@ TEST(DesktopWindow, WindowSizeGivesThePictureAreaWholeMultiples) {
   for (int zoom : {1, 2, 3, 4}) {
     zoomCommand(app, zoom);
     EXPECT_EQ(app.window->picScreen()->size(), QSize(256 * zoom, 192 * zoom)) << zoom;
-    EXPECT_EQ(app.settings.zoomSetting, zoom);
+    EXPECT_EQ(morvell(app).settings.zoomSetting, zoom);
   }
   zoomCommand(app, 0);
-  EXPECT_EQ(app.settings.zoomSetting, 4);  // the setting keeps the size chosen, not 0
+  EXPECT_EQ(morvell(app).settings.zoomSetting, 4);  // the setting keeps the size chosen, not 0
   // A window dragged to another size shows the picture stretched to it.
   app.window->resize(900, 500 + app.window->menuBar()->height());
   QCoreApplication::processEvents();
@@ -145,7 +145,7 @@ TEST(DesktopWindow, ClosingWhileAGameRunsOnlyUnloadsIt) {
   bool closedOnce = false;
   const int passes = playGame(app, cartridgePath("demo.sms"), [&](int pass) {
     if (pass == 3) {
-      EXPECT_FALSE(app.idlePictureVisible);
+      EXPECT_TRUE(app.machine.running);
       EXPECT_FALSE(app.window->close());  // refused: the game is unloaded instead
       closedOnce = true;
     }
@@ -155,7 +155,7 @@ TEST(DesktopWindow, ClosingWhileAGameRunsOnlyUnloadsIt) {
   EXPECT_EQ(passes, 3);  // the loop ended with the unload
   EXPECT_TRUE(app.window->isVisible());
   EXPECT_FALSE(app.exitRequested);
-  EXPECT_TRUE(app.idlePictureVisible);
+  EXPECT_FALSE(app.machine.running);
   EXPECT_EQ(app.window->windowTitle(), "Morvell 3.2.1");
   EXPECT_EQ(rig.storedSetting("video", "zoomsize"), "<missing>");
   EXPECT_TRUE(app.window->close());
@@ -180,7 +180,7 @@ TEST(DesktopWindow, AboutDialogShowsTheVersionAndOpensDownwardsOnMore) {
   DesktopRig rig;
   rig.app->window->show();
   rig.menus().about->trigger();
-  AboutDialog& about = *rig.app->about;
+  AboutDialog& about = *morvell(*rig.app).about;
   EXPECT_TRUE(about.isVisible());
   EXPECT_FALSE(about.isModal());
   EXPECT_EQ(about.windowTitle(), "About");
@@ -232,13 +232,13 @@ TEST(DesktopScaling, TheWindowFitsTheScreenInDevicePixels) {
   const double ratio = pixelRatioUnderTest(*app.window);
   app.screenHeightPixels = 1080;  // a 1080-line display, counted in device pixels
   zoomCommand(app, 0);
-  const int zoom = app.settings.zoomSetting;
+  const int zoom = morvell(app).settings.zoomSetting;
   EXPECT_EQ(zoom, chooseZoom(0, static_cast<int>(1080 / ratio), false));
   // Zoom N is N logical pixels per console pixel, whatever the screen's ratio.
   EXPECT_EQ(app.window->picScreen()->size(), QSize(256 * zoom, 192 * zoom));
   EXPECT_LE(app.window->height() * ratio, 1080.0);
   zoomCommand(app, 4);  // asked for too large: the automatic size again
-  EXPECT_EQ(app.settings.zoomSetting, zoom);
+  EXPECT_EQ(morvell(app).settings.zoomSetting, zoom);
 
   // Screenshots keep the picture area's logical size.
   const QString path = rig.dir.path() + "/shot.bmp";
@@ -251,7 +251,7 @@ TEST(DesktopScaling, AboutDialogLabelsShowTheirWholeText) {
   rig.app->window->show();
   pixelRatioUnderTest(*rig.app->window);
   rig.menus().about->trigger();
-  AboutDialog& about = *rig.app->about;
+  AboutDialog& about = *morvell(*rig.app).about;
   const QPushButton* more = about.moreButton();
   int previousBottom = 0;
   for (const char* name : {"Label1", "Label2"}) {
