@@ -92,6 +92,19 @@ sleep 0.5
 shot loaded
 same "$(readout saved)" "$(readout loaded)" || fail "F6 did not bring the ship back"
 
+# Full screen and back puts the window where the user left it.
+xdotool windowmove "$window" 40 60
+sleep 0.5
+before=$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=' | tr '\n' ' ')
+xdotool windowactivate --sync "$window"
+hold Escape 0.1
+sleep 1
+hold Escape 0.1
+sleep 1
+after=$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=' | tr '\n' ' ')
+[ "$before" = "$after" ] || fail "the window moved across full screen: $before -> $after"
+xdotool windowactivate --sync "$window"
+
 # The memory editor from the "vm" menu. The menus have no access letters: the mouse opens
 # "vm", the second title of the menu bar that lies above the picture.
 screen_shot() { import -window root "$work/$1.png"; }

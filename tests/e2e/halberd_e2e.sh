@@ -114,6 +114,23 @@ xdotool keyup Right
 shot right_held
 same "$(readout running2)" "$(readout right_held)" && fail "holding Right did not move the ship"
 
+# Right let go while the "file" menu has the keyboard: the ship stops all the same.
+xdotool keydown Right
+sleep 0.3
+xdotool mousemove --window "$window" 15 $((top / 2)) click 1
+sleep 0.5
+xdotool keyup Right
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+xdotool windowactivate --sync "$window"
+sleep 0.3
+shot menu_closed1
+sleep 1
+shot menu_closed2
+same "$(readout menu_closed1)" "$(readout menu_closed2)" ||
+  fail "the ship kept moving after Right was released over the open menu"
+
 xdotool key --clearmodifiers ctrl+p
 sleep 0.5
 shot paused1

@@ -148,6 +148,55 @@ eval "$(geometry "$main" | sed 's/^/AFTER_/')"
   fail "the window moved from $BEFORE_X,$BEFORE_Y to $AFTER_X,$AFTER_Y across full screen"
 echo "full screen: the window came back at $AFTER_X,$AFTER_Y"
 
+# --- "Configure input..." opens with the keyboard: Esc closes it instead of reaching the game.
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
+alt_press i
+timeout 5 xdotool key Up Return  # the menu's last entry
+wait_until 10 has_window "Configure Input" || fail "Input > Configure input... opened no dialog"
+sleep 0.5
+active=$(timeout 5 xdotool getactivewindow getwindowname 2>/dev/null || true)
+[ "$active" = "Configure Input" ] || fail "the input dialog opened without the keyboard ($active has it)"
+# Its key boxes take every key, Esc included: the window manager's close key closes it.
+timeout 5 xdotool keydown alt keydown F4
+sleep 0.1
+timeout 5 xdotool keyup F4 keyup alt
+wait_until 10 no_window "Configure Input" || fail "Alt+F4 did not close the input dialog"
+stays_windowed "closing the input dialog"
+echo "input dialog: opened with the keyboard"
+
+# --- A tool window left open stays above the main window across full screen.
+alt_press i
+timeout 5 xdotool key Up Return
+wait_until 10 has_window "Configure Input" || fail "the input dialog did not open again"
+dialog=$(window_titled "Configure Input")
+timeout 5 xdotool mousemove --window "$main" 100 200 click 1
+sleep 0.5
+press Escape
+wait_until 10 has_window "Morvell" || fail "Esc over the picture opened no full-screen window"
+press Escape
+wait_until 10 no_window "Morvell" || fail "Esc did not leave full screen"
+sleep 1
+# Bottom to top; the dialog must come after the main window.
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
+place() {
+  local k=0
+  for id in $stacking; do
+    [ $((id)) -eq $(($1)) ] && echo $k && return
+    k=$((k + 1))
+  done
+  echo -1
+}
+[ "$(place "$dialog")" -gt "$(place "$main")" ] ||
+  fail "the input dialog sank below the main window after full screen ($stacking)"
+timeout 5 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+timeout 5 xdotool keydown alt keydown F4
+sleep 0.1
+timeout 5 xdotool keyup F4 keyup alt
+wait_until 10 no_window "Configure Input" || fail "the input dialog did not close"
+timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
+echo "tool windows: the input dialog stayed above the main window across full screen"
+
 # --- Esc closing the About dialog.
 alt_press h
 press a 1

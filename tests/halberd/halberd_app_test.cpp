@@ -279,6 +279,23 @@ TEST_F(HalberdTest, KeysClearAndSetTheirBits) {
   EXPECT_EQ(machine->controllers.ggPort0Value, 0xFF);
 }
 
+TEST_F(HalberdTest, AKeyReleasedWhileAMenuHasTheKeyboardLetsGoOfItsButton) {
+  writePalette(defaultPaletteBytes());
+  ASSERT_TRUE(start());
+  QTest::keyPress(app->window->picScreen(), Qt::Key_Right);
+  ASSERT_EQ(machine->controllers.portDcValue, 0xF7);
+  // The menu takes the keyboard: the key's release will never reach the picture.
+  QMenu* file = app->window->menuBar()->actions()[0]->menu();
+  file->popup(app->window->mapToGlobal(QPoint(0, 0)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(machine->controllers.portDcValue, 0xFF);
+  file->hide();
+  QCoreApplication::processEvents();
+  // A release arriving after the menu closed changes nothing either.
+  QTest::keyRelease(app->window->picScreen(), Qt::Key_Right);
+  EXPECT_EQ(machine->controllers.portDcValue, 0xFF);
+}
+
 TEST_F(HalberdTest, ResetKeepsMemoryAndPads) {
   writePalette(defaultPaletteBytes());
   ASSERT_TRUE(start());
