@@ -42,6 +42,9 @@ void runFrameEnd(Machine& machine, int64_t& frameStart) {
       host.inputPending(host.context)) {
     processEvents(machine);
   }
+  // The finished frame is shown before any pause wait: a game paused (or stepped one frame)
+  // shows the frame the machine is at, not the one before it.
+  if (host.presentFrame) host.presentFrame(host.context, machine);
   // Without an event source nothing could ever end the pause, so only a host waits.
   while (machine.paused && host.processEvents && !machine.rules->pauseWithinFrame) {
     processEvents(machine);
@@ -50,7 +53,6 @@ void runFrameEnd(Machine& machine, int64_t& frameStart) {
       break;
     }
   }
-  if (host.presentFrame) host.presentFrame(host.context, machine);
   if (!machine.soundMuted && machine.rules->hasPsg && host.pushFrameSound) {
     host.pushFrameSound(host.context, machine);
   }

@@ -207,8 +207,10 @@ void saveStateCommand(DesktopApp& app) {
 
 void loadStateCommand(DesktopApp& app) {
   if (!gameRuns(app)) return;
-  tell(app, loadState(app.machine, currentStatePath(app), nullptr,
+  bool loaded = false;
+  tell(app, loadState(app.machine, currentStatePath(app), &loaded,
                       app.program.edition.files.saveStateForm));
+  if (loaded) showLoadedPicture(app);
 }
 
 void movieRecordCommand(DesktopApp& app) {

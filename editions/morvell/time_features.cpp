@@ -17,6 +17,7 @@
 #include "features/save_states.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/desktop/presentation.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void loadThenRecordCommand(DesktopApp& app) {
     return;
   }
   machine.paused = -1;
+  showLoadedPicture(app);
   if (machine.movieRecording) return;  // the state is loaded, the recording goes on
   tell(app, resumeMovieRecording(machine, t.movie, currentMoviePath(app)));
   if (machine.movieRecording) t.movieRecord->setText("&Stop\tF7");
@@ -338,6 +340,7 @@ bool loadStateFromSlot(DesktopApp& app, int slot) {
   const std::string path = saveStatePath(featuresOf(app).folders, gameNameOf(app), slot);
   bool loaded = false;
   tell(app, loadState(app.machine, path, &loaded));
+  if (loaded) showLoadedPicture(app);
   return loaded;
 }
 

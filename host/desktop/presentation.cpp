@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/machine.h"
+#include "core/still_frame.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
 #include "host/platform/modeless_dialog.h"
@@ -23,6 +24,15 @@ void presentFrame(DesktopApp& app) {
     app.presentToggle = !app.presentToggle;
     if (!draw) return;
   }
+  app.presenting = true;
+  pictureInUse(app)->repaint();
+  app.presenting = false;
+}
+
+void showLoadedPicture(DesktopApp& app) {
+  Machine& machine = app.machine;
+  if (!machine.running || !machine.paused) return;
+  redrawStillFrame(machine);
   app.presenting = true;
   pictureInUse(app)->repaint();
   app.presenting = false;

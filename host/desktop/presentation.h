@@ -7,6 +7,11 @@ class QWidget;
 // Frame end: the picture onto the picture area of the window in use.
 void presentFrame(DesktopApp& app);
 
+// After a state was loaded into a paused game: its picture, drawn from the loaded video
+// memory, replaces the old game's on screen. Does nothing while the game runs (its next
+// frame comes within 19 ms).
+void showLoadedPicture(DesktopApp& app);
+
 // The zoom the window gets for a request (0 automatic) on a screen of that height. Zoom,
 // window and screen are all measured in the window system's logical units.
 int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown);

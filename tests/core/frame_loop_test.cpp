@@ -245,8 +245,9 @@ TEST(FrameLoop, ManualStepRunsExactlyOneFrameAndWaitsAgain) {
   };
   harness.machine->running = -1;
   runFrameLoop(*harness.machine);
-  // Present happens once per frame: none while waiting, one after each step.
-  EXPECT_EQ(presentsWhenStepping, (std::vector<int>{0, 1}));
+  // Present happens once per frame, before the wait: the paused game shows the frame it
+  // stopped at, and each step shows the frame it ran.
+  EXPECT_EQ(presentsWhenStepping, (std::vector<int>{1, 2}));
   EXPECT_EQ(harness.presents, 3);
 }
 
