@@ -108,4 +108,48 @@ TEST(RunnerEditions, EachEditionRunsItsOwnRules) {
   EXPECT_NE(halberd, brannock);
 }
 
+TEST(RunnerEditions, StatesAndMoviesTakeEachEditionsOwnLayout) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("runner-layouts-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  struct Case {
+    Edition edition;
+    uintmax_t stateBytes;
+    uintmax_t movieHeaderBytes;
+  };
+  for (const Case c : {Case{Edition::Morvell321, 90618, 139771},
+                       Case{Edition::BrannockPlus, 90610, 139763}}) {
+    SCOPED_TRACE(editionDescription(c.edition).commandName);
+    const std::string state = (folder / "demo.state").string();
+    const std::string movie = (folder / "demo.movie").string();
+    RunnerOptions options;
+    options.edition = c.edition;
+    options.gamePath = demo("demo.sms");
+    options.frames = 40;
+    options.holds = {{1, 40, kButton1}};
+    options.saveStatePath = state;
+    runHash(options);
+    EXPECT_EQ(fs::file_size(state), c.stateBytes);
+
+    // The edition's own state loads, and a movie recorded from it replays to the same frame.
+    options.saveStatePath.clear();
+    options.loadStatePath = state;
+    options.recordMoviePath = movie;
+    options.holds = {{5, 30, kButtonRight}};
+    int status = 0;
+    std::string errors;
+    const uint64_t recorded = runHash(options, &status, &errors);
+    ASSERT_EQ(status, 0) << errors;
+    EXPECT_GT(fs::file_size(movie), c.movieHeaderBytes);
+    EXPECT_EQ((fs::file_size(movie) - c.movieHeaderBytes) % 4, 0u);
+    options.loadStatePath.clear();
+    options.recordMoviePath.clear();
+    options.playMoviePath = movie;
+    options.holds.clear();
+    EXPECT_EQ(runHash(options, &status, &errors), recorded) << errors;
+    EXPECT_EQ(status, 0);
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
