@@ -188,7 +188,10 @@ QDialog* showConfigureInputDialog(QWidget* mainWindow, InputContext& input) {
   layout->addWidget(tabs);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   dialog->adjustSize();
-  if (mainWindow) centreOnWindow(dialog, mainWindow);
+  if (mainWindow) {
+    const QRect main = mainWindow->frameGeometry();
+    dialog->move(main.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  }
   // With the keyboard: keys typed for the dialog must not reach the game behind it.
   showInFront(dialog);
   return dialog;
