@@ -140,6 +140,7 @@ struct RunState {
   std::vector<uint8_t> sound;
   MovieFile movie;
   std::string movieError;  // a recording that could not be written, told at the end
+  std::string saveError;   // --save-state could not be written
 };
 
 uint32_t buttonsForFrame(const RunnerOptions& options, int frame) {
@@ -161,20 +162,23 @@ void applyButtons(Machine& machine, RunState& state, uint32_t buttons) {
     if (isHeld) pads.ggPort0Value &= 0x7F;
     if (wasHeld && !isHeld) pads.ggPort0Value |= 0x80;
   } else if (isHeld && !wasHeld) {
-    deliverPauseNmi(machine);
+    pressPauseButton(machine, state.movie);
   }
   state.held = buttons;
 }
 
 void onFrameEnd(void* context, Machine& machine) {
   RunState& state = *static_cast<RunState*>(context);
-  if (std::string error = flushMovie(machine, state.movie); !error.empty()) {
+  if (std::string error = movieFrameEnd(machine, state.movie); !error.empty()) {
     state.movieError = error;
   }
   // A movie that ran out leaves the pads to --hold; the console is not reset here.
   if (state.movie.playbackEnded) closeMoviePlayback(machine, state.movie);
   ++state.framesDone;
   if (state.framesDone >= state.options->frames) {
+    // At the frame end, where the programs take theirs.
+    if (!state.options->saveStatePath.empty())
+      state.saveError = saveState(machine, state.options->saveStatePath);
     machine.running = 0;
     return;
   }
@@ -343,7 +347,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   fail(state.movieError);
   fail(stopMovieRecording(*machine, state.movie));
   closeMoviePlayback(*machine, state.movie);
-  if (!options.saveStatePath.empty()) fail(saveState(*machine, options.saveStatePath));
+  fail(state.saveError);
   if (!options.pngPath.empty() &&
       !writePng(options.pngPath, machine->frame.pixels.data(), kScreenWidth, kScreenHeight)) {
     err << "morvell-headless: cannot write " << options.pngPath << "\n";

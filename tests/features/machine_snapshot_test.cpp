@@ -21,8 +21,8 @@ std::unique_ptr<Machine> handBuiltMachine() {
   memory.romInSlotTwo = -1;
   Vdp& vdp = machine->vdp;
   for (size_t k = 0; k < vdp.vram.size(); ++k) vdp.vram[k] = static_cast<uint8_t>(k * 11 + 4);
-  for (size_t k = 0; k < vdp.cram.size(); ++k)
-    vdp.cram[k] = 0x00010203u * static_cast<uint32_t>(k + 1);
+  // The 32 colours; the record's cells after them are no colours and read back as 0.
+  for (size_t k = 0; k < 32; ++k) vdp.cram[k] = 0x00010203u * static_cast<uint32_t>(k + 1);
   for (size_t k = 0; k < vdp.registers.size(); ++k)
     vdp.registers[k] = static_cast<uint8_t>(0xA0 + k);
   int32_t value = 0x101;
@@ -169,7 +169,7 @@ TEST(MachineSnapshot, WriterPutsTheMachineAtThoseOffsetsLittleEndian) {
     // Video RAM and registers are widened to one cell per byte.
     EXPECT_EQ(cellAt(bytes, 24586 + shift + 4 * 16385), machine->vdp.vram[16385]);
     EXPECT_EQ(cellAt(bytes, 24586 + shift + 4 * 100), machine->vdp.vram[100]);
-    EXPECT_EQ(static_cast<uint32_t>(cellAt(bytes, 90130 + shift + 4 * 64)), machine->vdp.cram[64]);
+    EXPECT_EQ(static_cast<uint32_t>(cellAt(bytes, 90130 + shift + 4 * 31)), machine->vdp.cram[31]);
     EXPECT_EQ(cellAt(bytes, 90390 + shift + 4 * 16), 0xB0);
     EXPECT_EQ(cellAt(bytes, 90458 + shift), 0xC0);
     EXPECT_EQ(cellAt(bytes, 90470 + shift), 0x3ABC);
@@ -242,13 +242,13 @@ TEST(MachineSnapshot, DamagedValuesAreNarrowedToWhatTheirFieldsHold) {
   setCell(24586, 0x1FF);                // vram[0]
   setCell(90470, 0xFFFFFFFF);           // VDP address
   setCell(90494, 0x12345);              // a
-  setCell(90606, 0x80000000);           // pc, negative
+  setCell(90606, 0x80000000);           // pc, negative: folded past FFFFh, among the NOPs
   setCell(90602, 0xFFFF0000 | 0x1234);  // sp
   readSnapshot(*machine, SnapshotForm::SaveState, bytes.data());
   EXPECT_EQ(machine->vdp.vram[0], 0xFF);
   EXPECT_EQ(machine->vdp.address, 0x3FFF);
   EXPECT_EQ(machine->cpu.a, 0x45);
-  EXPECT_EQ(machine->cpu.pc, 0);
+  EXPECT_EQ(machine->cpu.pc, 0x10000);
   EXPECT_EQ(machine->cpu.sp, 0x1234);
 }
 
