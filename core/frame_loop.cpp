@@ -117,9 +117,9 @@ constexpr bool canEndRun(int32_t op) {
 // position in the machine, and the loop goes on from whatever it finds there afterwards.
 // (Plain statements, so the budget never has its address taken and stays in a register.)
 #define MORVELL_HAND_OVER() machine.loop = {frameLine, cycleBudget + kCyclesPerLine}
-#define MORVELL_TAKE_BACK()                                    \
-  do {                                                         \
-    frameLine = machine.loop.frameLine;                        \
+#define MORVELL_TAKE_BACK()                                     \
+  do {                                                          \
+    frameLine = machine.loop.frameLine;                         \
     cycleBudget = machine.loop.cyclesIntoLine - kCyclesPerLine; \
   } while (false)
 

@@ -222,7 +222,8 @@ Extras readExtras(Machine& machine, const uint8_t* cells) {
   machine.loop.frameLine = within(get(kLoopFrameLine), 0, kLinesPerFrame - 1);
   machine.loop.cyclesIntoLine = within(get(kLoopCyclesIntoLine), 0, 2 * kCyclesPerLine);
   machine.vdp.currentLine = within(get(kVdpCurrentLine), 0, kLinesPerFrame - 1);
-  machine.framesSinceMovieRecord = within(get(kFramesSinceMovieRecord), 0, kMostFramesBetweenRecords);
+  machine.framesSinceMovieRecord =
+      within(get(kFramesSinceMovieRecord), 0, kMostFramesBetweenRecords);
   for (int slot = 0; slot < 3; ++slot) {
     extras.source[slot] = slotSourceOf(get(kSlotSource0 + slot), slot);
   }

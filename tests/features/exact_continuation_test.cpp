@@ -26,9 +26,7 @@ TEST(ExactContinuation, AStateLoadedInAnotherRunContinuesTheStressCartridge) {
   const std::string game = cartridge("stress.sms");
   const fs::path state = scratch.root / "stress.vs0";
   const fs::path dump = scratch.root / "memory.bin";
-  const struct {
-    int saved, more;
-  } cases[] = {{1, 20}, {100, 30}, {173, 25}, {250, 40}, {400, 3}};
+  const struct { int saved, more; } cases[] = {{1, 20}, {100, 30}, {173, 25}, {250, 40}, {400, 3}};
   for (const auto& c : cases) {
     const Ending straight =
         runToEnd("--frames " + std::to_string(c.saved + c.more) + " " + game, dump);
@@ -79,9 +77,8 @@ TEST(ExactContinuation, PausePressesAreRecordedAndReplayed) {
       runProgram("--frames 260 " + holds + " --record-movie " + quoted(movie) + " " + game);
   ASSERT_EQ(recorded.status, 0) << recorded.output;
   // The pauses mattered: the same run without them ends elsewhere.
-  const Outcome unpaused =
-      runProgram("--frames 260 --hold 60-120:right,1 --hold 150-151:down --hold 200-230:up,2 " +
-                 game);
+  const Outcome unpaused = runProgram(
+      "--frames 260 --hold 60-120:right,1 --hold 150-151:down --hold 200-230:up,2 " + game);
   EXPECT_NE(summaryHash(unpaused), summaryHash(recorded));
 
   const Outcome replayed = runProgram("--frames 260 --play-movie " + quoted(movie) + " " + game);
