@@ -142,9 +142,9 @@ size_t fieldOffset(SnapshotForm form, const char* name) {
 // carries no slots). A file without them (one written before, or by another program)
 // reads as it always has.
 enum ExtraCell : size_t {
-  kExtrasTag = 32,          // kExtrasPresent when the cells below are filled
-  kLoopFrameLine,           // LoopPosition
-  kLoopCyclesIntoLine,      //
+  kExtrasTag = 32,  // kExtrasPresent when the cells below are filled
+  kLoopFrameLine,   // the frame loop's LoopPosition
+  kLoopCyclesIntoLine,
   kVdpCurrentLine,          // the line period the VDP's counter is in
   kFramesSinceMovieRecord,  // Machine::framesSinceMovieRecord
   kSlotSource0,             // per slot: a bank number, kCartRamInSlot or kSlotUnknown
