@@ -176,9 +176,12 @@ void onFrameEnd(void* context, Machine& machine) {
   if (state.movie.playbackEnded) closeMoviePlayback(machine, state.movie);
   ++state.framesDone;
   if (state.framesDone >= state.options->frames) {
-    // At the frame end, where the programs take theirs.
+    // At the frame end, where the programs take theirs; the recording ends here too, so
+    // the one instruction the loop still runs adds nothing to it.
     if (!state.options->saveStatePath.empty())
       state.saveError = saveState(machine, state.options->saveStatePath);
+    if (std::string error = stopMovieRecording(machine, state.movie); !error.empty())
+      state.movieError = error;
     machine.running = 0;
     return;
   }
