@@ -48,19 +48,29 @@ TEST(ExactContinuation, AMovieStartedFromAStateReplaysTheStraightRun) {
   const fs::path movie = scratch.root / "stress.vm0";
   const fs::path dump = scratch.root / "memory.bin";
   const std::string game = cartridge("stress.sms");
-  // Frames 131..170 of the straight run are frames 31..70 after the state.
-  const Ending straight =
-      runToEnd("--frames 190 --hold 131-150:right,1 --hold 140-170:up " + game, dump);
-  ASSERT_EQ(runProgram("--frames 100 --save-state " + quoted(state) + " " + game).status, 0);
-  const Ending recorded =
-      runToEnd("--frames 90 --hold 31-50:right,1 --hold 40-70:up --load-state " + quoted(state) +
-                   " --record-movie " + quoted(movie) + " " + game,
-               dump);
-  EXPECT_EQ(recorded.hash, straight.hash);
-  EXPECT_TRUE(recorded.memory == straight.memory);
-  const Ending replayed = runToEnd("--frames 90 --play-movie " + quoted(movie) + " " + game, dump);
-  EXPECT_EQ(replayed.hash, straight.hash);
-  EXPECT_TRUE(replayed.memory == straight.memory);
+  for (const int saved : {100, 173, 311}) {
+    // Frames 31..70 after the state are frames saved + 31.. of the straight run.
+    const auto holds = [](int from) {
+      return "--hold " + std::to_string(from + 31) + "-" + std::to_string(from + 50) +
+             ":right,1 --hold " + std::to_string(from + 40) + "-" + std::to_string(from + 70) +
+             ":up,pause ";
+    };
+    const Ending straight =
+        runToEnd("--frames " + std::to_string(saved + 90) + " " + holds(saved) + game, dump);
+    ASSERT_EQ(runProgram("--frames " + std::to_string(saved) + " --save-state " + quoted(state) +
+                         " " + game)
+                  .status,
+              0);
+    const Ending recorded = runToEnd("--frames 90 " + holds(0) + "--load-state " + quoted(state) +
+                                         " --record-movie " + quoted(movie) + " " + game,
+                                     dump);
+    EXPECT_EQ(recorded.hash, straight.hash) << "saved after " << saved;
+    EXPECT_TRUE(recorded.memory == straight.memory) << "saved after " << saved;
+    const Ending replayed =
+        runToEnd("--frames 90 --play-movie " + quoted(movie) + " " + game, dump);
+    EXPECT_EQ(replayed.hash, straight.hash) << "saved after " << saved;
+    EXPECT_TRUE(replayed.memory == straight.memory) << "saved after " << saved;
+  }
 }
 
 // The Pause button is an interrupt, not a port read: the movie keeps its presses apart,
