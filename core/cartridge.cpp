@@ -29,11 +29,18 @@ void placeImage(Machine& machine, const uint8_t* data, int64_t length, int64_t f
   forgetMappedBanks(memory);
 }
 
-// The image holds file length + 1 bytes, so it always covers what is mapped here.
+// The image holds file length + 1 bytes, so it always covers what is mapped here. A slot
+// the file fills completely holds its bank; one it does not keeps part of what was there.
 void mapFirstBanks(Machine& machine, int64_t fileLength) {
+  MemoryMap& memory = machine.memory;
   const size_t count = static_cast<size_t>(std::min<int64_t>(fileLength, 49152));
-  if (count > 0) std::memcpy(machine.memory.slotView.data(), machine.memory.romImage.data(), count);
-  forgetMappedBanks(machine.memory);
+  if (count > 0) std::memcpy(memory.slotView.data(), memory.romImage.data(), count);
+  forgetMappedBanks(memory);
+  for (int slot = 0; slot < 3; ++slot) {
+    if (count >= static_cast<size_t>(slot + 1) * kBankSize) {
+      memory.bankInSlot[slot] = memory.slotSource[slot] = slot;
+    }
+  }
 }
 
 // The character code of the first digit of a byte's decimal text.
@@ -199,6 +206,7 @@ std::string prepareGame(Machine& machine, const std::string& path, GameFile& gam
     applyGameQuirks(machine, game.crcText);  // patches land before the banks are mapped
     mapFirstBanks(machine, length);
   }
+  machine.loop = LoopPosition{};  // a new game's first line period starts afresh
   game.path = path;
   game.gameName = gameBaseName(path);
   machine.isGameGear = machine.rules->edition == Edition::Halberd ? 0 : truth(isGameGearPath(path));

@@ -31,6 +31,7 @@ void processEvents(Machine& machine) {
 
 // Throttle, host events (and the pause wait), picture and sound, between two frames.
 void runFrameEnd(Machine& machine, int64_t& frameStart) {
+  if (machine.framesSinceMovieRecord < kMostFramesBetweenRecords) ++machine.framesSinceMovieRecord;
   const int64_t elapsed = nowMs(machine) - frameStart;
   const double period = machine.speedFactor * kFramePeriodMs;
   if (!machine.noThrottle && period > static_cast<double>(elapsed)) {
@@ -114,20 +115,35 @@ constexpr bool canEndRun(int32_t op) {
   goto* kHandlers[readMemory(machine.memory, pc)];
 #define MORVELL_LABEL_ADDRESS(op) &&opcode##op,
 
+// The host may read or write a snapshot while it has the thread: it finds the loop's
+// position in the machine, and the loop goes on from whatever it finds there afterwards.
+// (Plain statements, so the budget never has its address taken and stays in a register.)
+#define MORVELL_HAND_OVER() machine.loop = {frameLine, cycleBudget + kCyclesPerLine}
+#define MORVELL_TAKE_BACK()                                     \
+  do {                                                          \
+    frameLine = machine.loop.frameLine;                         \
+    cycleBudget = machine.loop.cyclesIntoLine - kCyclesPerLine; \
+  } while (false)
+
 // The pause check is compiled only into the loop of the editions that pause mid-frame, so
 // the others pay nothing for it per instruction.
 template <bool kPauseWithinFrame>
 [[gnu::noinline]] void runLoop(Machine& machine) {
   static const void* const kHandlers[256] = {MORVELL_EACH_OPCODE(MORVELL_LABEL_ADDRESS)};
   Z80Cpu& cpu = machine.cpu;
-  int32_t cycleBudget = -kCyclesPerLine;
+  // The budget is the current line period's cycles still to run, as a negative count.
+  int32_t cycleBudget = machine.loop.cyclesIntoLine - kCyclesPerLine;
   ConsoleBus bus{machine, cycleBudget};
-  int32_t frameLine = 0;
+  int32_t frameLine = machine.loop.frameLine;
   int64_t frameStart = nowMs(machine);
   while (machine.running) {
     // These editions stop between two instructions, wherever the frame is.
     if constexpr (kPauseWithinFrame) {
-      while (machine.paused && machine.host.processEvents) processEvents(machine);
+      if (machine.paused && machine.host.processEvents) {
+        MORVELL_HAND_OVER();
+        while (machine.paused && machine.host.processEvents) processEvents(machine);
+        MORVELL_TAKE_BACK();
+      }
     }
     if (machine.irqLine) cycleBudget += acceptInterrupt(machine);
     if (cycleBudget >= 0) {
@@ -139,7 +155,9 @@ template <bool kPauseWithinFrame>
       } else {
         frameLine = 0;
         foldRunawayPc(cpu);
+        MORVELL_HAND_OVER();
         runFrameEnd(machine, frameStart);
+        MORVELL_TAKE_BACK();
       }
     }
     if (cpu.halted && !machine.irqLine && readMemory(machine.memory, cpu.pc) == 0x76) {
@@ -179,8 +197,11 @@ template <bool kPauseWithinFrame>
       cpu.pc = pc;
     }
   }
+  MORVELL_HAND_OVER();
 }
 
+#undef MORVELL_TAKE_BACK
+#undef MORVELL_HAND_OVER
 #undef MORVELL_LABEL_ADDRESS
 #undef MORVELL_HANDLER
 #undef MORVELL_EACH_OPCODE

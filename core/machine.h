@@ -12,6 +12,16 @@
 #include "core/vdp.h"
 #include "core/z80_state.h"
 
+// Where the frame loop stands whenever it hands the thread to the host (a frame end, the
+// pause wait) or returns. The loop takes it up again from here, so a snapshot read in
+// between continues with the line timing it was written with; snapshots carry it, and a
+// game load starts it afresh.
+struct LoopPosition {
+  int32_t frameLine = 0;       // the line period the next line check starts, 0..312
+  int32_t cyclesIntoLine = 0;  // cycles the current period has run (at a frame end: the
+                               // overshoot of the last instruction of the one before)
+};
+
 // The whole emulated console and the run-control fields the frame loop and the host's
 // commands share. One per process, always passed explicitly.
 struct Machine {
@@ -43,6 +53,12 @@ struct Machine {
   int32_t moviePlaying = 0;
   int32_t rewindEnabled = 0;
   int32_t rewindCounter = 0;
+  // Frame ends since the movie being recorded or played took its last record (a port
+  // value or a pause press): counted by the frame loop, zeroed by the movie, and carried
+  // by snapshots, so that a pause press lands on the same frame end when played back.
+  int32_t framesSinceMovieRecord = 0;
+
+  LoopPosition loop;
 
   const ConsoleRules* rules = &consoleRulesFor(Edition::Morvell321);
   // Host colours of the Master System colour bytes 00BBGGRR, as colour RAM writes take them.

@@ -85,13 +85,17 @@ void copyFromImage(MemoryMap& memory, int64_t offset, int32_t destination, int32
 void mapBank(MemoryMap& memory, int slot, int32_t value) {
   // An image of 8 KiB or less has no bank count to wrap with: its slots stay as they are.
   if (memory.bankCount <= 0) return;
-  const int64_t bank = (value & 0xFF) % memory.bankCount;
+  showBank(memory, slot, (value & 0xFF) % memory.bankCount);
+}
+
+void showBank(MemoryMap& memory, int slot, int32_t bank) {
   // Games write the bank they already have, some before every access; the slot then
   // already holds exactly these bytes.
   if (memory.bankInSlot[slot] == bank) return;
-  memory.bankInSlot[slot] = static_cast<int32_t>(bank);
+  memory.bankInSlot[slot] = bank;
+  memory.slotSource[slot] = bank;
   // Banks past the 65-entry offset table are still found at bank * 16 KiB of the image.
-  const int64_t offset = bank * kBankSize;
+  const int64_t offset = static_cast<int64_t>(bank) * kBankSize;
   switch (slot) {
     case 0: copyFromImage(memory, offset + 0x400, 0x400, 0x3C00); break;
     case 1: copyFromImage(memory, offset, 0x4000, kBankSize); break;
@@ -99,20 +103,25 @@ void mapBank(MemoryMap& memory, int slot, int32_t value) {
   }
 }
 
+void showCartRamInSlotTwo(MemoryMap& memory) {
+  copyBlock(&memory.slotView[0x8000], memory.cartRam.data(), kBankSize);
+  memory.bankInSlot[2] = kCartRamInSlot;
+  memory.slotSource[2] = kCartRamInSlot;
+}
+
 void writeMapperRegister(MemoryMap& memory, int32_t address, int32_t value) {
   value &= 0xFF;
   switch (address) {
     case 0xFFFC:
       if (value & 0x08) {
-        if (memory.romInSlotTwo && !(value & 0x04)) {
-          copyBlock(&memory.slotView[0x8000], memory.cartRam.data(), kBankSize);
-        }
+        if (memory.romInSlotTwo && !(value & 0x04)) showCartRamInSlotTwo(memory);
         memory.romInSlotTwo = 0;
-        memory.bankInSlot[2] = -1;
       } else {
         // Slot 2 keeps showing the RAM contents until the next FFFF write.
         if (!memory.romInSlotTwo) {
           copyBlock(memory.cartRam.data(), &memory.slotView[0x8000], kBankSize);
+          memory.bankInSlot[2] = kCartRamInSlot;
+          memory.slotSource[2] = kCartRamInSlot;
         }
         memory.romInSlotTwo = -1;
       }

@@ -165,14 +165,6 @@ Z80_INLINE int32_t popWord(Z80Cpu& cpu, Bus& bus) {
   return value;
 }
 
-// Past FFFFh pc meets nothing but NOPs (every read there is 0) and only its low 16 bits are
-// ever pushed, so taking 10000h off a pc that has run beyond 1FFFFh changes nothing a game
-// can see; done once a frame by the frame loop (a frame moves pc by at most 18,000), it keeps
-// a CPU left running through empty memory for hours from overflowing pc.
-Z80_INLINE void foldRunawayPc(Z80Cpu& cpu) {
-  if (static_cast<uint32_t>(cpu.pc) > 0x1FFFF) cpu.pc = 0x10000 | (cpu.pc & 0xFFFF);
-}
-
 // --- 8-bit arithmetic and logic on A. ---
 
 // The eight flag fields as Z80Cpu lays them out, flagC first. Most 8-bit operations

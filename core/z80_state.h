@@ -37,6 +37,14 @@ struct Z80Cpu {
   int32_t pc = 0;  // fetches advance it without wrapping past FFFFh
 };
 
+// Past FFFFh pc meets nothing but NOPs (every read there is 0) and only its low 16 bits are
+// ever pushed, so taking 10000h off a pc that has run beyond 1FFFFh changes nothing a game
+// can see; done once a frame by the frame loop (a frame moves pc by at most 18,000), it keeps
+// a CPU left running through empty memory for hours from overflowing pc.
+inline void foldRunawayPc(Z80Cpu& cpu) {
+  if (static_cast<uint32_t>(cpu.pc) > 0x1FFFF) cpu.pc = 0x10000 | (cpu.pc & 0xFFFF);
+}
+
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
 inline int32_t truth(bool v) { return v ? kTrue : kFalse; }

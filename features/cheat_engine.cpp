@@ -35,6 +35,36 @@ bool slotFree(const CheatState& state, int slot) {
   return state.cheatAddress[slot] == 0 && state.cheatValue[slot] == 0;
 }
 
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// A pasted text may hold line breaks, which would split its entry in two in the file. A
+// code loses them (it is read from its last nine characters); in a description each one
+// (CR LF counting as one) between words becomes a space.
+std::string codeOnOneLine(std::string_view code) {
+  std::string line;
+  for (const char c : code) {
+    if (!isLineBreak(c)) line += c;
+  }
+  return line;
+}
+
+std::string descriptionOnOneLine(std::string_view description) {
+  std::string line;
+  bool breakPending = false;
+  for (size_t k = 0; k < description.size(); ++k) {
+    const char c = description[k];
+    if (isLineBreak(c)) {
+      if (c == '\r' && k + 1 < description.size() && description[k + 1] == '\n') ++k;
+      breakPending = !line.empty();
+      continue;
+    }
+    if (breakPending) line += ' ';
+    breakPending = false;
+    line += c;
+  }
+  return line;
+}
+
 void sortUnique(std::vector<int>& positions) {
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -56,7 +86,10 @@ CheatCodeForm readCheatCode(std::string_view entry, CheatCode& code) {
   return CheatCodeForm::Valid;
 }
 
-bool addCheatEntry(CheatState& state, std::string_view description, std::string_view code) {
+bool addCheatEntry(CheatState& state, std::string_view typedDescription,
+                   std::string_view typedCode) {
+  const std::string description = descriptionOnOneLine(typedDescription);
+  const std::string code = codeOnOneLine(typedCode);
   if (description.empty() || code.empty()) return false;
   std::string entry;
   entry.reserve(description.size() + 3 + code.size());

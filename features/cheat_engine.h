@@ -38,6 +38,8 @@ enum class CheatCodeForm {
 CheatCodeForm readCheatCode(std::string_view entry, CheatCode& code);
 
 // Appends description + " - " + code when neither is empty; false (nothing added) otherwise.
+// An entry is one line: line breaks are dropped from the code, and those inside the
+// description become spaces.
 bool addCheatEntry(CheatState& state, std::string_view description, std::string_view code);
 // Removes the entries at these list positions; the active slots are left as they are.
 void removeCheatEntries(CheatState& state, std::vector<int> positions);

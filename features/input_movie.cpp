@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "core/machine.h"
 #include "features/feature_files.h"
 #include "features/feature_messages.h"
@@ -15,12 +16,76 @@ namespace {
 
 std::string systemReason() { return std::strerror(errno); }
 
+bool isPauseRecord(uint32_t record) { return (record & kPauseRecordTagMask) == kPauseRecordTag; }
+
+// Cuts a movie that ends in part of a record back to its last whole record. Cutting never
+// needs room on the disk, so it works on the full disk that left the part behind.
+std::string cutToWholeRecords(const std::string& path, size_t headerSize) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return cannotReadMessage(path, systemReason());
+  const int64_t size = static_cast<int64_t>(info.st_size);
+  const int64_t header = static_cast<int64_t>(headerSize);
+  if (size <= header) return {};
+  const int64_t whole = header + (size - header) / kMovieRecordSize * kMovieRecordSize;
+  return whole == size ? std::string() : truncateFile(path, whole);
+}
+
+// Appends one record while recording; a failure is kept for the frame end, which ends the
+// recording.
+void appendRecord(MovieFile& movie, uint32_t value) {
+  if (!movie.file || !movie.writeError.empty()) return;
+  const uint8_t record[kMovieRecordSize] = {
+      static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+      static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  if (std::fwrite(record, 1, sizeof record, movie.file) != sizeof record) {
+    movie.writeError = cannotWriteMessage(movie.path, systemReason());
+    return;
+  }
+  movie.length += kMovieRecordSize;
+  movie.unflushed = true;
+}
+
+// Playing: reads the record after the one just used into nextRecord.
+void readAhead(MovieFile& movie) {
+  uint8_t record[kMovieRecordSize];
+  const size_t got = movie.file ? std::fread(record, 1, sizeof record, movie.file) : 0;
+  movie.bytesLeft -= static_cast<int64_t>(got);
+  movie.hasNextRecord = got == sizeof record;
+  movie.partialTail = got > 0 && got < sizeof record;
+  if (movie.hasNextRecord) {
+    movie.nextRecord = static_cast<uint32_t>(record[0]) | static_cast<uint32_t>(record[1]) << 8 |
+                       static_cast<uint32_t>(record[2]) << 16 |
+                       static_cast<uint32_t>(record[3]) << 24;
+  }
+}
+
+// Playing: the record just used was the last whole one. A part of a record after it ends
+// playback only at the read that finds it, as a read always has.
+void endIfNothingFollows(MovieFile& movie) {
+  if (!movie.hasNextRecord && !movie.partialTail) movie.playbackEnded = true;
+}
+
+// Playing: delivers the pause presses recorded for this point, those whose frame end has
+// come (or passed, which only a damaged movie makes happen).
+void deliverDuePauses(Machine& machine, MovieFile& movie) {
+  while (!movie.playbackEnded && movie.hasNextRecord && isPauseRecord(movie.nextRecord) &&
+         static_cast<int32_t>(movie.nextRecord & ~kPauseRecordTagMask) <=
+             machine.framesSinceMovieRecord) {
+    deliverPauseNmi(machine);
+    machine.framesSinceMovieRecord = 0;
+    readAhead(movie);
+    endIfNothingFollows(movie);
+  }
+}
+
 void closeFile(MovieFile& movie) {
   if (movie.file) std::fclose(movie.file);
   movie.file = nullptr;
   movie.unflushed = false;
   movie.playbackEnded = false;
   movie.writeError.clear();
+  movie.hasNextRecord = false;
+  movie.partialTail = false;
 }
 
 // Opens the file for appending and takes its length; the movie is recording afterwards.
@@ -48,6 +113,7 @@ std::string openForRecords(Machine& machine, MovieFile& movie, const std::string
 std::string startMovieRecording(Machine& machine, MovieFile& movie, const std::string& path,
                                 SnapshotForm form) {
   if (machine.movieRecording || machine.moviePlaying) return {};
+  machine.framesSinceMovieRecord = 0;
   std::vector<uint8_t> header(snapshotSize(form));
   writeSnapshot(machine, form, {0, 0}, header.data());
   // The new header replaces the slot's old movie in one step, so a failure keeps the old one.
@@ -67,6 +133,8 @@ std::string resumeMovieRecording(Machine& machine, MovieFile& movie, const std::
   if (static_cast<size_t>(info.st_size) < headerSize) {
     return damagedFileMessage(path, static_cast<size_t>(info.st_size), headerSize);
   }
+  // Records appended after part of one would all be read shifted.
+  if (std::string error = cutToWholeRecords(path, headerSize); !error.empty()) return error;
   return openForRecords(machine, movie, path, headerSize);
 }
 
@@ -75,8 +143,10 @@ std::string stopMovieRecording(Machine& machine, MovieFile& movie) {
   std::string error = flushMovie(machine, movie);
   if (!machine.movieRecording) return error;  // the flush failed and ended the recording
   machine.movieRecording = 0;
-  if (movie.file && std::fclose(movie.file) != 0 && error.empty()) {
+  if (movie.file && std::fclose(movie.file) != 0) {
     error = cannotWriteMessage(movie.path, systemReason());
+    movie.file = nullptr;
+    cutToWholeRecords(movie.path, movie.headerSize);
   }
   movie.file = nullptr;
   closeFile(movie);
@@ -111,6 +181,9 @@ std::string startMoviePlayback(Machine& machine, MovieFile& movie, const std::st
   movie.playbackEnded = false;
   machine.moviePlaying = -1;
   machine.paused = 0;
+  readAhead(movie);
+  // A press recorded at the frame end the recording started at is due now.
+  deliverDuePauses(machine, movie);
   if (started) *started = true;
   return {};
 }
@@ -125,25 +198,40 @@ bool closeMoviePlayback(Machine& machine, MovieFile& movie) {
 void recordOrReplayPortValue(Machine& machine, MovieFile& movie, int32_t& value) {
   if (machine.movieRecording) {
     if (!movie.file || !movie.writeError.empty()) return;
-    const uint32_t byte = static_cast<uint32_t>(value) & 0xFF;
-    const uint8_t record[kMovieRecordSize] = {static_cast<uint8_t>(byte), 0, 0, 0};
-    if (std::fwrite(record, 1, sizeof record, movie.file) != sizeof record) {
-      movie.writeError = cannotWriteMessage(movie.path, systemReason());
-      return;
-    }
-    movie.length += kMovieRecordSize;
-    movie.unflushed = true;
+    appendRecord(movie, static_cast<uint32_t>(value) & 0xFF);
+    machine.framesSinceMovieRecord = 0;
     return;
   }
   if (!machine.moviePlaying || movie.playbackEnded || !movie.file) return;
-  uint8_t record[kMovieRecordSize];
-  const size_t got = std::fread(record, 1, sizeof record, movie.file);
-  movie.bytesLeft -= static_cast<int64_t>(got);
-  if (got == sizeof record) {
-    // A record is a byte; anything wider in a damaged file must not reach the CPU.
-    value = record[0];
+  // A press still waiting here missed its frame end (a damaged movie): it is dropped, since
+  // an interrupt cannot come in the middle of an instruction.
+  while (movie.hasNextRecord && isPauseRecord(movie.nextRecord)) readAhead(movie);
+  if (!movie.hasNextRecord) {
+    movie.playbackEnded = true;  // the live byte stays
+    return;
   }
-  if (got < sizeof record || movie.bytesLeft <= 0) movie.playbackEnded = true;
+  // A record is a byte; anything wider in a damaged file must not reach the CPU.
+  value = static_cast<int32_t>(movie.nextRecord & 0xFF);
+  machine.framesSinceMovieRecord = 0;
+  readAhead(movie);
+  endIfNothingFollows(movie);
+}
+
+void pressPauseButton(Machine& machine, MovieFile& movie) {
+  if (machine.moviePlaying) return;
+  if (machine.movieRecording) {
+    appendRecord(movie, kPauseRecordTag | static_cast<uint32_t>(machine.framesSinceMovieRecord));
+    machine.framesSinceMovieRecord = 0;
+  }
+  deliverPauseNmi(machine);
+}
+
+std::string movieFrameEnd(Machine& machine, MovieFile& movie) {
+  if (machine.moviePlaying) {
+    deliverDuePauses(machine, movie);
+    return {};
+  }
+  return flushMovie(machine, movie);
 }
 
 std::string flushMovie(Machine& machine, MovieFile& movie) {
@@ -154,9 +242,11 @@ std::string flushMovie(Machine& machine, MovieFile& movie) {
   }
   movie.unflushed = false;
   if (error.empty()) return {};
-  // Ending here keeps the records that reached the file whole and in order.
+  // Ending here keeps the records that reached the file in order; a record the disk took
+  // only part of goes too.
   machine.movieRecording = 0;
   closeFile(movie);
+  cutToWholeRecords(movie.path, movie.headerSize);
   return error;
 }
 

@@ -44,17 +44,22 @@ struct SnapshotFieldPlace {
 std::vector<SnapshotFieldPlace> snapshotLayout(SnapshotForm form);
 
 // Fills out[0 .. snapshotSize(form)) from the machine. While cartridge RAM is mapped into
-// slot 2, the record's cartRam is what the game sees there, not the stale copy.
+// slot 2, the record's cartRam is what the game sees there, not the stale copy. Colour
+// cells 32 to 64, which no VDP writes, hold the frame loop's position and what the slots
+// hold, so that a record continues exactly in a later run.
 void writeSnapshot(const Machine& machine, SnapshotForm form, SnapshotEnds ends, uint8_t* out);
 
 // Stores every field of the record straight into the machine and returns the two end
 // cells. The caller has checked that `in` holds snapshotSize(form) bytes. Values are
 // narrowed to what their fields can hold, so a damaged file cannot point the CPU or the
-// VDP outside their memories. A save state or rewind snapshot carries no slot contents:
-// the slots are refilled from the bank registers it holds (see refillSlotsFromRecord).
+// VDP outside their memories. Records written by this program also bring back the frame
+// loop's position, and (a save state or rewind snapshot carrying no slot contents) refill
+// the slots with what they held; older records refill them from their bank registers (see
+// refillSlotsFromRecord).
 SnapshotEnds readSnapshot(Machine& machine, SnapshotForm form, const uint8_t* in);
 
-// Makes slotView agree with the bank register values in systemRam (1FFDh-1FFFh) and with
-// cartRam when the RAM is mapped into slot 2. A register holding 0 in slot 1 or 2 is what a
-// game that never pages leaves there, so those slots keep what they show.
+// For records that do not say what the slots held: makes slotView agree with the bank
+// register values in systemRam (1FFDh-1FFFh) and with cartRam when the RAM is mapped into
+// slot 2. A register holding 0 in slot 1 or 2 is what a game that never pages leaves
+// there, so those slots keep what they show.
 void refillSlotsFromRecord(Machine& machine);

@@ -34,7 +34,12 @@ bool readSearchValue(const QString& text, bool hexadecimal, int32_t& value) {
     uint32_t number = 0;
     QString digits = text;
     digits.remove(QLatin1Char('$'));
-    if (digits.trimmed().size() > 4 || !readHexText(digits, number)) return false;
+    digits = digits.trimmed();
+    // Leading zeros add nothing: "0000A" is 0Ah. What is left must fit in 16 bits.
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == QLatin1Char('0')) ++first;
+    digits.remove(0, first);
+    if (digits.size() > 4 || !readHexText(digits, number)) return false;
     value = static_cast<int32_t>(number);
     return true;
   }

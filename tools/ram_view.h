@@ -21,8 +21,8 @@ QString memoryRowText(const MemoryMap& memory, int32_t offset);
 // the value's low byte and returns true only for an address in C000h-DFFFh.
 bool pokeRam(MemoryMap& memory, const QString& addressBox, const QString& valueBox);
 
-// The search value of a search text: "$" dropped, read as hexadecimal (up to four digits)
-// or decimal (-32768..32767). False when the text is no such number.
+// The search value of a search text: "$" dropped, read as hexadecimal (up to four digits
+// after any leading zeros) or decimal (-32768..32767). False when the text is no such number.
 bool readSearchValue(const QString& text, bool hexadecimal, int32_t& value);
 // "$C005"-style entries of every RAM byte equal to the value, in address order.
 QStringList searchRam(const MemoryMap& memory, int32_t value);

@@ -242,7 +242,9 @@ void stopMovies(DesktopApp& app) {
 
 void movieFrameEnd(DesktopApp& app) {
   Machine& machine = app.machine;
-  if (machine.movieRecording) tell(app, flushMovie(machine, brannock(app).movie));
+  // Records reach the disk; a playing movie delivers its recorded pause presses.
+  if (machine.movieRecording || machine.moviePlaying)
+    tell(app, ::movieFrameEnd(machine, brannock(app).movie));
   if (machine.moviePlaying && brannock(app).movie.playbackEnded) stopPlayback(app);
 }
 

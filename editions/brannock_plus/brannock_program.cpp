@@ -40,13 +40,14 @@ void preparePicture(DesktopApp& app) {
 }
 
 void padKeyDown(DesktopApp& app, int code, int) {
-  ::padKeyDown(app.machine, brannock(app).settings, code);
+  BrannockState& b = brannock(app);
+  ::padKeyDown(app.machine, b.settings, code, &b.movie);
 }
 void padKeyUp(DesktopApp& app, int code, int) {
   ::padKeyUp(app.machine, brannock(app).settings, code);
 }
 void pollJoysticks(DesktopApp& app) {
-  pollPadJoysticks(app.machine, brannock(app).settings, app.joysticks);
+  pollPadJoysticks(app.machine, brannock(app).settings, app.joysticks, &brannock(app).movie);
 }
 
 std::optional<DisplayMode> fullScreenMode(const DesktopApp& app) {

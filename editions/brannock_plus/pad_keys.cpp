@@ -3,6 +3,7 @@
 #include "core/frame_loop.h"
 #include "core/machine.h"
 #include "editions/brannock_plus/brannock_settings.h"
+#include "features/input_movie.h"
 #include "host/input/input.h"
 
 namespace {
@@ -26,14 +27,20 @@ Control controlOf(const BrannockSettings& settings, int player, int code) {
 
 void setBit(int32_t& byte, int32_t bit, bool pressed) { byte = pressed ? byte & ~bit : byte | bit; }
 
-void press(Machine& machine, int player, Control control, bool down) {
+void press(Machine& machine, MovieFile* movie, int player, Control control, bool down) {
   ControllerState& pads = machine.controllers;
   const int index = static_cast<int>(control);
   switch (control) {
     case Control::None: return;
     case Control::GgStart: setBit(pads.ggPort0Value, 0x80, down); return;
     case Control::Pause:
-      if (down && machine.running) deliverPauseNmi(machine);
+      if (!down || !machine.running) return;
+      // Through the movie, which records the press or, while one plays, keeps it.
+      if (movie) {
+        pressPauseButton(machine, *movie);
+      } else {
+        deliverPauseNmi(machine);
+      }
       return;
     default: break;
   }
@@ -46,24 +53,25 @@ void press(Machine& machine, int player, Control control, bool down) {
   }
 }
 
-void key(Machine& machine, const BrannockSettings& settings, int code, bool down) {
+void key(Machine& machine, const BrannockSettings& settings, MovieFile* movie, int code,
+         bool down) {
   for (int player = 0; player < 2; ++player) {
-    press(machine, player, controlOf(settings, player, code), down);
+    press(machine, movie, player, controlOf(settings, player, code), down);
   }
 }
 
 }  // namespace
 
-void padKeyDown(Machine& machine, const BrannockSettings& settings, int code) {
-  key(machine, settings, code, true);
+void padKeyDown(Machine& machine, const BrannockSettings& settings, int code, MovieFile* movie) {
+  key(machine, settings, movie, code, true);
 }
 
 void padKeyUp(Machine& machine, const BrannockSettings& settings, int code) {
-  key(machine, settings, code, false);
+  key(machine, settings, nullptr, code, false);
 }
 
 void pollPadJoysticks(Machine& machine, const BrannockSettings& settings,
-                      const JoystickSource& source) {
+                      const JoystickSource& source, MovieFile* movie) {
   if (!settings.players[0].useGamepad && !settings.players[1].useGamepad) return;
   if (!source.read) return;
   if (source.update) source.update(source.state);
@@ -85,6 +93,6 @@ void pollPadJoysticks(Machine& machine, const BrannockSettings& settings,
                     {pad.button2Key, held(pad.j2Mask)},
                     {first ? settings.ggStartKey : 0, first && held(settings.jggStartMask)},
                     {first ? settings.pauseKey : 0, first && held(settings.pauseMask)}};
-    for (const auto& control : controls) key(machine, settings, control.code, control.down);
+    for (const auto& control : controls) key(machine, settings, movie, control.code, control.down);
   }
 }

@@ -296,10 +296,11 @@ void frameEnd(DesktopApp& app, void* state) {
   TimeFeatures& t = *static_cast<TimeFeatures*>(state);
   Machine& machine = app.machine;
   if (machine.movieRecording) {
-    const std::string error = flushMovie(machine, t.movie);
+    const std::string error = movieFrameEnd(machine, t.movie);
     if (!machine.movieRecording) t.movieRecord->setText("&Record\tF7");
     tell(app, error);
   }
+  if (machine.moviePlaying) movieFrameEnd(machine, t.movie);  // recorded pause presses
   if (machine.moviePlaying && t.movie.playbackEnded) stopMoviePlaybackCommand(app);
 }
 
@@ -321,6 +322,10 @@ void started(DesktopApp& app, void* state) {
   };
   morvell(app).input.rewindOneStep = [](void* context) {
     rewindCommand(*static_cast<DesktopApp*>(context));
+  };
+  morvell(app).input.pressPause = [](void* context) {
+    DesktopApp& desktop = *static_cast<DesktopApp*>(context);
+    pressPauseButton(desktop.machine, featuresOf(desktop).movie);
   };
   DesktopApp* desktop = &app;
   QObject::connect(morvell(app).timers[1], &QTimer::timeout, morvell(app).timers[1],

@@ -135,12 +135,12 @@ std::string loadPalette(const RunnerOptions& options, Machine& machine) {
 struct RunState {
   const RunnerOptions* options = nullptr;
   const FileLayouts* files = nullptr;
-  std::string saveStateError;
   int framesDone = 0;
   uint32_t held = 0;
   std::vector<uint8_t> sound;
   MovieFile movie;
   std::string movieError;  // a recording that could not be written, told at the end
+  std::string saveError;   // --save-state could not be written
 };
 
 uint32_t buttonsForFrame(const RunnerOptions& options, int frame) {
@@ -162,27 +162,29 @@ void applyButtons(Machine& machine, RunState& state, uint32_t buttons) {
     if (isHeld) pads.ggPort0Value &= 0x7F;
     if (wasHeld && !isHeld) pads.ggPort0Value |= 0x80;
   } else if (isHeld && !wasHeld) {
-    deliverPauseNmi(machine);
+    pressPauseButton(machine, state.movie);
   }
   state.held = buttons;
 }
 
 void onFrameEnd(void* context, Machine& machine) {
   RunState& state = *static_cast<RunState*>(context);
-  if (std::string error = flushMovie(machine, state.movie); !error.empty()) {
+  if (std::string error = movieFrameEnd(machine, state.movie); !error.empty()) {
     state.movieError = error;
   }
   // A movie that ran out leaves the pads to --hold; the console is not reset here.
   if (state.movie.playbackEnded) closeMoviePlayback(machine, state.movie);
   ++state.framesDone;
   if (state.framesDone >= state.options->frames) {
-    machine.running = 0;
-    // At the frame boundary, as the programs save: the loop would run one more instruction
-    // before it sees that it has to stop.
+    // At the frame end, where the programs take theirs; the recording ends here too, so
+    // the one instruction the loop still runs adds nothing to it.
     if (!state.options->saveStatePath.empty()) {
-      state.saveStateError =
+      state.saveError =
           saveState(machine, state.options->saveStatePath, state.files->saveStateForm);
     }
+    if (std::string error = stopMovieRecording(machine, state.movie); !error.empty())
+      state.movieError = error;
+    machine.running = 0;
     return;
   }
   applyButtons(machine, state, buttonsForFrame(*state.options, state.framesDone + 1));
@@ -364,7 +366,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   fail(state.movieError);
   fail(stopMovieRecording(*machine, state.movie));
   closeMoviePlayback(*machine, state.movie);
-  fail(state.saveStateError);
+  fail(state.saveError);
   if (!options.pngPath.empty() &&
       !writePng(options.pngPath, machine->frame.pixels.data(), kScreenWidth, kScreenHeight)) {
     err << "morvell-headless: cannot write " << options.pngPath << "\n";

@@ -79,6 +79,8 @@ struct InputContext {
   void* callbackContext = nullptr;
   // Backspace on key-down while rewinding is on and a game runs.
   void (*rewindOneStep)(void* context) = nullptr;
+  // The Master System's Pause, for the movies to record; null delivers the interrupt.
+  void (*pressPause)(void* context) = nullptr;
   // The command keys of a key-up, run before the pad releases; false ends the key-up there.
   // Joystick polls go through it too, so a command key bound to a pad control runs.
   bool (*runCommandKeyUp)(void* context, int code, int shift) = nullptr;

@@ -82,6 +82,8 @@ void padKeyDown(InputContext& input, int player, int code) {
     case PadControl::Pause:
       if (player == 0 && machine.isGameGear) {
         state.ggPort0Value &= ~0x80;
+      } else if (input.pressPause) {
+        input.pressPause(input.callbackContext);
       } else {
         deliverPauseNmi(machine);
       }

@@ -63,6 +63,29 @@ TEST(CheatList, EntriesNeedBothTextsAndRemovalLeavesSlots) {
   EXPECT_TRUE(state.cheatsActive);
 }
 
+// Texts pasted with line breaks still make one entry, one line of the cheat file.
+TEST(CheatList, PastedLineBreaksStayOutOfTheEntry) {
+  const struct {
+    const char* description;
+    const char* code;
+    const char* entry;  // null: nothing added
+  } cases[] = {
+      {"Lives\r\nof player 1", "00C0D9-05\r\n", "Lives of player 1 - 00C0D9-05"},
+      {"\nLives\n\nleft\r", "\n00C0D9\r-05", "Lives left - 00C0D9-05"},
+      {"Lives", "00C0D9-\n05", "Lives - 00C0D9-05"},
+      {"\r\n", "00C0D9-05", nullptr},
+      {"Lives", "\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    CheatState state;
+    EXPECT_EQ(addCheatEntry(state, c.description, c.code), c.entry != nullptr) << c.description;
+    if (!c.entry) continue;
+    ASSERT_EQ(state.list, std::vector<std::string>{c.entry});
+    CheatCode code;
+    EXPECT_EQ(readCheatCode(state.list[0], code), CheatCodeForm::Valid);
+  }
+}
+
 TEST(CheatSlots, EnabledCodeHoldsItsByteEveryFrame) {
   CheatState state;
   MemoryMap memory;
@@ -206,6 +229,15 @@ TEST_F(CheatFile, RoundTripKeepsEveryByte) {
   loadCheatList(read, file);
   ASSERT_EQ(read.list.size(), 5u);  // appended, not replaced
   EXPECT_EQ(std::vector<std::string>(read.list.begin() + 1, read.list.end()), state.list);
+}
+
+TEST_F(CheatFile, AnEntryTypedWithALineBreakReloadsAsOne) {
+  CheatState state;
+  ASSERT_TRUE(addCheatEntry(state, "Lives\nleft", "00C0D9-05\n"));
+  ASSERT_TRUE(saveCheatList(state, folder, "Puzzle"));
+  CheatState read;
+  loadCheatList(read, folder / "Puzzle.par");
+  EXPECT_EQ(read.list, state.list);
 }
 
 TEST_F(CheatFile, ReadsLinesEndedByLineFeedsOrNothing) {

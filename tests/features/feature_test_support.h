@@ -77,7 +77,7 @@ struct ConsoleRun {
       ConsoleRun& run = *static_cast<ConsoleRun*>(context);
       ++run.frame;
       run.hashes.push_back(hashFrame(m.frame.pixels.data()));
-      EXPECT_EQ(flushMovie(m, run.movie), "");
+      EXPECT_EQ(movieFrameEnd(m, run.movie), "");
       if (run.movie.playbackEnded && closeMoviePlayback(m, run.movie)) {
         run.playbackEndedAfter = run.frame;
       }

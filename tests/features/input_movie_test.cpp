@@ -1,14 +1,21 @@
 #include "features/input_movie.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "feature_test_support.h"
 #include "features/machine_snapshot.h"
 #include "features/save_states.h"
 
 namespace {
 
-// A game that reads both pad ports once a frame, when the V counter reaches line 192.
+// A game that reads both pad ports once a frame, when the V counter reaches line 192; its
+// pause handler only returns.
 fs::path writePollingGame(const fs::path& folder) {
   std::vector<uint8_t> image(2 * kBankSize, 0x00);
+  image[0x66] = 0xED;  // RETN
+  image[0x67] = 0x45;
   const uint8_t program[] = {
       0xDB, 0x7E, 0xFE, 0xC0, 0x20, 0xFA,  // wait: IN A,(7E); CP C0h; JR NZ,wait
       0xDB, 0xDC, 0xDB, 0xDD,              // IN A,(DC); IN A,(DD)
@@ -133,13 +140,19 @@ TEST(InputMovies, AMovieWithNoRecordsEndsAtTheFirstRead) {
 }
 
 // Record, save a state and stop; later load that state and resume: the file holds both
-// stretches one after the other and replays them both.
+// stretches one after the other and replays them both, pause presses included.
 TEST(InputMovies, ResumedRecordingContinuesTheMovieFromTheSavedState) {
   ScratchFolders scratch;
   const std::string movie = moviePath(scratch.folders, "demo", 1);
   const std::string state = saveStatePath(scratch.folders, "demo", 1);
   ConsoleRun run(cartridge("demo.sms"));
-  run.betweenFrames = [&run](int frame) { run.holdPad(scriptedPad(frame)); };
+  run.betweenFrames = [&run](int frame) {
+    run.holdPad(scriptedPad(frame));
+    // Pause presses on both sides of the save, and while playing on unrecorded.
+    if (frame == 60 || frame == 61 || frame == 117 || frame == 126 || frame == 190) {
+      pressPauseButton(*run.machine, run.movie);
+    }
+  };
   ASSERT_EQ(startMovieRecording(*run.machine, run.movie, movie), "");
   run.run(120);
   ASSERT_EQ(saveState(*run.machine, state), "");
@@ -245,6 +258,148 @@ TEST(InputMovies, ANewRecordingThatCannotBeWrittenKeepsTheOldMovie) {
   fs::remove_all(scratch.root / "movie states");
   EXPECT_NE(startMovieRecording(*machine, movie, path).find("No such file"), std::string::npos);
   EXPECT_FALSE(machine->movieRecording);
+}
+
+// The file system's room for files, as a full disk would leave it: writes past `bytes` fail.
+struct FileSizeLimit {
+  rlimit before{};
+  void (*signalBefore)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes) {
+    signalBefore = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the test
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+  }
+};
+
+std::vector<int32_t> playedValues(const std::string& path, int reads) {
+  auto machine = createMachine();
+  MovieFile movie;
+  EXPECT_EQ(startMoviePlayback(*machine, movie, path), "");
+  std::vector<int32_t> values;
+  for (int k = 0; k < reads && !movie.playbackEnded; ++k) {
+    int32_t value = -1;
+    recordOrReplayPortValue(*machine, movie, value);
+    values.push_back(value);
+  }
+  closeMoviePlayback(*machine, movie);
+  return values;
+}
+
+// A disk that fills up in the middle of a record: the recording ends with the reason, and
+// the file keeps only whole records, so a later "Load and record" appends in step.
+TEST(InputMovies, AFullDiskLeavesOnlyWholeRecords) {
+  ScratchFolders scratch;
+  const std::string path = moviePath(scratch.folders, "demo", 0);
+  auto machine = createMachine();
+  MovieFile movie;
+  ASSERT_EQ(startMovieRecording(*machine, movie, path), "");
+  std::string error;
+  {
+    FileSizeLimit full(kMovieHeaderSize + 2 * kMovieRecordSize + 2);
+    for (int32_t k = 0; k < 5; ++k) {
+      int32_t value = 0x10 + k;
+      recordOrReplayPortValue(*machine, movie, value);
+    }
+    error = movieFrameEnd(*machine, movie);
+  }
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_FALSE(machine->movieRecording);
+  EXPECT_EQ(fs::file_size(path), kMovieHeaderSize + 2 * kMovieRecordSize);
+
+  ASSERT_EQ(resumeMovieRecording(*machine, movie, path), "");
+  int32_t value = 0x20;
+  recordOrReplayPortValue(*machine, movie, value);
+  ASSERT_EQ(stopMovieRecording(*machine, movie), "");
+  EXPECT_EQ(playedValues(path, 5), (std::vector<int32_t>{0x10, 0x11, 0x20}));
+}
+
+// A movie left with part of a record (by a program before this check) is cut back to its
+// last whole record before a continued recording adds to it.
+TEST(InputMovies, ContinuingAMovieDropsAStrayPartOfARecord) {
+  ScratchFolders scratch;
+  const std::string path = moviePath(scratch.folders, "demo", 0);
+  auto machine = createMachine();
+  MovieFile movie;
+  ASSERT_EQ(startMovieRecording(*machine, movie, path), "");
+  for (int32_t value : {0x31, 0x32}) recordOrReplayPortValue(*machine, movie, value);
+  ASSERT_EQ(stopMovieRecording(*machine, movie), "");
+  std::ofstream(path, std::ios::binary | std::ios::app).write("\x33", 1);
+
+  ASSERT_EQ(resumeMovieRecording(*machine, movie, path), "");
+  int32_t value = 0x34;
+  recordOrReplayPortValue(*machine, movie, value);
+  ASSERT_EQ(stopMovieRecording(*machine, movie), "");
+  EXPECT_EQ(fs::file_size(path), kMovieHeaderSize + 3 * kMovieRecordSize);
+  EXPECT_EQ(playedValues(path, 5), (std::vector<int32_t>{0x31, 0x32, 0x34}));
+}
+
+// Pause presses sit between the port values, each counting the frame ends since the record
+// before it; a press that missed its frame end is dropped, never delivered mid-instruction.
+TEST(InputMovies, PausePressesAreRecordsOfTheirOwn) {
+  ScratchFolders scratch;
+  const std::string path = moviePath(scratch.folders, "demo", 0);
+  ConsoleRun run(writePollingGame(scratch.root).string());
+  run.run(1);
+  ASSERT_EQ(startMovieRecording(*run.machine, run.movie, path), "");
+  pressPauseButton(*run.machine, run.movie);  // at the frame end the recording starts at
+  run.run(2);
+  pressPauseButton(*run.machine, run.movie);
+  pressPauseButton(*run.machine, run.movie);
+  ASSERT_EQ(stopMovieRecording(*run.machine, run.movie), "");
+  const std::vector<uint8_t> bytes = fileBytes(path);
+  const std::vector<uint32_t> expected = {
+      kPauseRecordTag | 0,  // no frame end since the recording started
+      0xFF,
+      0x3F,
+      0xFF,
+      0x3F,                 // two frames' reads of ports DC and DD
+      kPauseRecordTag | 1,  // one frame end after the last read
+      kPauseRecordTag | 0,
+  };
+  ASSERT_EQ(bytes.size(), kMovieHeaderSize + expected.size() * kMovieRecordSize);
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(static_cast<uint32_t>(cellAt(bytes, kMovieHeaderSize + 4 * k)), expected[k]) << k;
+  }
+  EXPECT_EQ(run.machine->cpu.pc, 0x66);  // each press took the game to its pause handler
+
+  // Played back: the first press at once, the others at their frame end.
+  auto machine = createMachine();
+  MovieFile movie;
+  ASSERT_EQ(startMoviePlayback(*machine, movie, path), "");
+  EXPECT_EQ(machine->cpu.pc, 0x66);
+  machine->cpu.pc = 0x1234;
+  for (int32_t recorded : {0xFF, 0x3F, 0xFF, 0x3F}) {
+    int32_t value = 0;
+    recordOrReplayPortValue(*machine, movie, value);
+    EXPECT_EQ(value, recorded);
+  }
+  EXPECT_EQ(movieFrameEnd(*machine, movie), "");  // too early: no frame end since the reads
+  EXPECT_EQ(machine->cpu.pc, 0x1234);
+  ++machine->framesSinceMovieRecord;  // as the frame loop counts its frame ends
+  EXPECT_EQ(movieFrameEnd(*machine, movie), "");
+  EXPECT_EQ(machine->cpu.pc, 0x66);
+  EXPECT_EQ(readMemory(machine->memory, machine->cpu.sp), 0x66);  // twice: pushed by the second
+  EXPECT_TRUE(movie.playbackEnded);
+  closeMoviePlayback(*machine, movie);
+
+  // A port read that comes while a press waits skips the press.
+  ASSERT_EQ(startMoviePlayback(*machine, movie, path), "");
+  machine->framesSinceMovieRecord = 0;
+  for (int k = 0; k < 4; ++k) {
+    int32_t value = 0;
+    recordOrReplayPortValue(*machine, movie, value);
+  }
+  int32_t value = 0x55;
+  recordOrReplayPortValue(*machine, movie, value);
+  EXPECT_EQ(value, 0x55);
+  EXPECT_TRUE(movie.playbackEnded);
+  closeMoviePlayback(*machine, movie);
 }
 
 }  // namespace

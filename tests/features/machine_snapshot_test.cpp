@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "feature_test_support.h"
 
@@ -21,8 +22,8 @@ std::unique_ptr<Machine> handBuiltMachine() {
   memory.romInSlotTwo = -1;
   Vdp& vdp = machine->vdp;
   for (size_t k = 0; k < vdp.vram.size(); ++k) vdp.vram[k] = static_cast<uint8_t>(k * 11 + 4);
-  for (size_t k = 0; k < vdp.cram.size(); ++k)
-    vdp.cram[k] = 0x00010203u * static_cast<uint32_t>(k + 1);
+  // The 32 colours; the record's cells after them are no colours and read back as 0.
+  for (size_t k = 0; k < 32; ++k) vdp.cram[k] = 0x00010203u * static_cast<uint32_t>(k + 1);
   for (size_t k = 0; k < vdp.registers.size(); ++k)
     vdp.registers[k] = static_cast<uint8_t>(0xA0 + k);
   int32_t value = 0x101;
@@ -169,7 +170,7 @@ TEST(MachineSnapshot, WriterPutsTheMachineAtThoseOffsetsLittleEndian) {
     // Video RAM and registers are widened to one cell per byte.
     EXPECT_EQ(cellAt(bytes, 24586 + shift + 4 * 16385), machine->vdp.vram[16385]);
     EXPECT_EQ(cellAt(bytes, 24586 + shift + 4 * 100), machine->vdp.vram[100]);
-    EXPECT_EQ(static_cast<uint32_t>(cellAt(bytes, 90130 + shift + 4 * 64)), machine->vdp.cram[64]);
+    EXPECT_EQ(static_cast<uint32_t>(cellAt(bytes, 90130 + shift + 4 * 31)), machine->vdp.cram[31]);
     EXPECT_EQ(cellAt(bytes, 90390 + shift + 4 * 16), 0xB0);
     EXPECT_EQ(cellAt(bytes, 90458 + shift), 0xC0);
     EXPECT_EQ(cellAt(bytes, 90470 + shift), 0x3ABC);
@@ -242,13 +243,13 @@ TEST(MachineSnapshot, DamagedValuesAreNarrowedToWhatTheirFieldsHold) {
   setCell(24586, 0x1FF);                // vram[0]
   setCell(90470, 0xFFFFFFFF);           // VDP address
   setCell(90494, 0x12345);              // a
-  setCell(90606, 0x80000000);           // pc, negative
+  setCell(90606, 0x80000000);           // pc, negative: folded past FFFFh, among the NOPs
   setCell(90602, 0xFFFF0000 | 0x1234);  // sp
   readSnapshot(*machine, SnapshotForm::SaveState, bytes.data());
   EXPECT_EQ(machine->vdp.vram[0], 0xFF);
   EXPECT_EQ(machine->vdp.address, 0x3FFF);
   EXPECT_EQ(machine->cpu.a, 0x45);
-  EXPECT_EQ(machine->cpu.pc, 0);
+  EXPECT_EQ(machine->cpu.pc, 0x10000);
   EXPECT_EQ(machine->cpu.sp, 0x1234);
 }
 
@@ -330,6 +331,111 @@ TEST(MachineSnapshot, MappedCartridgeRamIsSavedLiveAndComesBackIntoSlotTwo) {
     EXPECT_EQ(loading->memory.cartRam[0], 0x42);
   }
   EXPECT_EQ(saved->memory.cartRam[0], 0);  // writing changed nothing in the machine
+}
+
+// A game of `banks` banks whose every byte names its bank: `first` + bank.
+std::vector<uint8_t> markedImage(int banks, uint8_t first) {
+  std::vector<uint8_t> image(static_cast<size_t>(banks) * kBankSize);
+  for (size_t k = 0; k < image.size(); ++k) image[k] = static_cast<uint8_t>(first + k / kBankSize);
+  return image;
+}
+
+// What the slots show after a save state is read: straight after it was written (nothing may
+// change), in the same run after the game switched every slot away, and in a freshly
+// started program that loaded the same game.
+TEST(MachineSnapshot, ALoadedStateShowsTheSlotsItWasSavedWith) {
+  const std::vector<uint8_t> paging = markedImage(8, 0x01);  // banks 0..7 read 01..08
+  const std::vector<uint8_t> small = markedImage(2, 0xB0);   // never pages: B0, B1
+  struct Expect {
+    int32_t address;
+    int32_t afterGoingOn, freshProgram;
+  };
+  const struct Case {
+    const char* name;
+    const std::vector<uint8_t>* game;
+    std::function<void(Machine&)> play;  // from the game's load up to the save
+    std::vector<Expect> expect;
+  } cases[] = {
+      {"paging game",
+       &paging,
+       [](Machine& m) {
+         writeMemory(m.memory, 0xFFFD, 3);
+         writeMemory(m.memory, 0xFFFE, 4);
+         writeMemory(m.memory, 0xFFFF, 5);
+       },
+       {{0x0000, 0x01, 0x01}, {0x0400, 0x04, 0x04}, {0x4000, 0x05, 0x05}, {0x8000, 0x06, 0x06}}},
+      // The paging game played before left its bank registers in RAM, which a game that
+      // never writes them keeps.
+      {"a game that never pages, after one that did",
+       &small,
+       [&paging, &small](Machine& m) {
+         insertCartridgeImage(m, paging);
+         writeMemory(m.memory, 0xFFFE, 2);
+         writeMemory(m.memory, 0xFFFF, 3);
+         insertCartridgeImage(m, small);
+       },
+       {{0x0400, 0xB0, 0xB0}, {0x4000, 0xB1, 0xB1}, {0x7FFF, 0xB1, 0xB1}}},
+      // After FFFC=00 slot 2 shows the cartridge RAM until FFFF is written.
+      {"cartridge RAM left in slot 2",
+       &paging,
+       [](Machine& m) {
+         writeMemory(m.memory, 0xFFFF, 5);
+         writeMemory(m.memory, 0xFFFC, 0x08);
+         writeMemory(m.memory, 0x8000, 0x42);
+         writeMemory(m.memory, 0xBFFF, 0x43);
+         writeMemory(m.memory, 0xFFFC, 0x00);
+       },
+       {{0x8000, 0x42, 0x42}, {0xBFFF, 0x43, 0x43}, {0x9000, 0x00, 0x00}}},
+      // The written byte is in no record: once the slot has changed, the state brings back
+      // the bank it was written over.
+      {"a byte written into a ROM slot",
+       &paging,
+       [](Machine& m) {
+         writeMemory(m.memory, 0xFFFF, 5);
+         writeMemory(m.memory, 0x9000, 0x42);
+       },
+       {{0x9000, 0x06, 0x06}, {0x8000, 0x06, 0x06}}},
+  };
+  for (const Case& c : cases) {
+    auto saved = createMachine();
+    insertCartridgeImage(*saved, *c.game);
+    c.play(*saved);
+    const std::vector<uint8_t> bytes = written(*saved, SnapshotForm::SaveState, {});
+
+    const std::array<uint8_t, 49153> slots = saved->memory.slotView;
+    readSnapshot(*saved, SnapshotForm::SaveState, bytes.data());
+    EXPECT_TRUE(saved->memory.slotView == slots) << c.name;
+    for (int32_t reg : {0xFFFD, 0xFFFE, 0xFFFF}) writeMemory(saved->memory, reg, 1);
+    readSnapshot(*saved, SnapshotForm::SaveState, bytes.data());
+
+    auto fresh = createMachine();
+    insertCartridgeImage(*fresh, *c.game);
+    readSnapshot(*fresh, SnapshotForm::SaveState, bytes.data());
+    for (const Expect& e : c.expect) {
+      EXPECT_EQ(readMemory(saved->memory, e.address), e.afterGoingOn)
+          << c.name << " at " << e.address;
+      EXPECT_EQ(readMemory(fresh->memory, e.address), e.freshProgram)
+          << c.name << " at " << e.address;
+    }
+  }
+}
+
+// A record from before the loop position and the slots were kept (the cells after the
+// colours hold 0) loads as such records always have: slots from the bank registers.
+TEST(MachineSnapshot, ARecordWithoutTheLaterCellsLoadsAsBefore) {
+  auto saved = bankedMachine();
+  writeMemory(saved->memory, 0xFFFE, 4);
+  writeMemory(saved->memory, 0xFFFF, 5);
+  saved->loop = {0, 17};
+  std::vector<uint8_t> bytes = written(*saved, SnapshotForm::SaveState, {});
+  std::fill(bytes.begin() + 90130 + 4 * 32, bytes.begin() + 90390, 0);
+
+  auto loading = bankedMachine();
+  loading->loop = {0, 3};
+  readSnapshot(*loading, SnapshotForm::SaveState, bytes.data());
+  EXPECT_EQ(readMemory(loading->memory, 0x4000), 5);
+  EXPECT_EQ(readMemory(loading->memory, 0x8000), 6);
+  EXPECT_EQ(loading->loop.cyclesIntoLine, 3);  // the loop goes on as it stood
 }
 
 }  // namespace

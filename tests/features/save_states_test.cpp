@@ -162,4 +162,30 @@ TEST(SaveStates, AStateRunsTheBankItWasSavedWith) {
   EXPECT_EQ(loading.machine->cpu.a, 0x50);
 }
 
+// Past FFFFh the CPU meets only NOPs, for as long as it runs; a state taken there goes on
+// there rather than back in the game's code. Here that code is INC B all through.
+TEST(SaveStates, ACpuThatRanPastTheTopOfMemoryStaysThere) {
+  ScratchFolders scratch;
+  std::vector<uint8_t> image(3 * kBankSize, 0x04);
+  const uint8_t start[] = {0xF3, 0x31, 0x00, 0x00, 0xC3, 0xF0, 0xFF};  // DI; LD SP,0; JP 0FFF0h
+  std::copy(std::begin(start), std::end(start), image.begin());
+  const fs::path game = scratch.root / "incb.sms";
+  std::ofstream(game, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  const std::string path = saveStatePath(scratch.folders, "incb", 0);
+
+  ConsoleRun straight(game.string());
+  straight.run(102);
+  ConsoleRun saving(game.string());
+  saving.run(52);
+  ASSERT_GT(saving.machine->cpu.pc, 0xFFFF);
+  ASSERT_EQ(saveState(*saving.machine, path), "");
+  ConsoleRun loading(game.string());
+  ASSERT_EQ(loadState(*loading.machine, path), "");
+  loading.run(50);
+  EXPECT_EQ(loading.machine->cpu.b, straight.machine->cpu.b);
+  EXPECT_EQ(loading.machine->cpu.pc, straight.machine->cpu.pc);
+}
+
 }  // namespace

@@ -127,6 +127,22 @@ TEST(InputKeys, PauseKeyInterruptsMasterSystemAndHoldsGameGearStart) {
   EXPECT_EQ(gameGear.pauseInterrupts(), 0);
 }
 
+// With the movies' hook in place the press goes through it (which records it and then
+// interrupts); Game Gear Start stays a port bit.
+TEST(InputKeys, PauseKeyGoesThroughTheProgramsHookWhenItHasOne) {
+  for (const bool gameGear : {false, true}) {
+    InputRig rig;
+    rig.machine->isGameGear = gameGear ? -1 : 0;
+    int presses = 0;
+    rig.input.callbackContext = &presses;
+    rig.input.pressPause = [](void* context) { ++*static_cast<int*>(context); };
+    rig.down(13);
+    rig.down(13);
+    EXPECT_EQ(presses, gameGear ? 0 : 2);
+    EXPECT_EQ(rig.pauseInterrupts(), 0);
+  }
+}
+
 TEST(InputKeys, RapidFireKeysOnlyMarkHeldAndReleaseTheButton) {
   InputRig rig;
   rig.input.bindings[1].rapidFire1Key = 'U';
