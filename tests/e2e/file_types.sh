@@ -19,7 +19,8 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
 update-desktop-database "$prefix/share/applications" || fail "update-desktop-database failed"
-update-mime-database "$prefix/share/mime" >/dev/null || fail "update-mime-database failed"
+update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 ||
+  { cat "$work/mime.log"; fail "update-mime-database failed"; }
 
 # A desktop with nothing but this install and no choices of the user's.
 mkdir -p "$work/home/config" "$work/home/data"
