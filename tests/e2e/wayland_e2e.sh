@@ -2,7 +2,7 @@
 # Morvell on Qt's native Wayland plugin, under a headless Wayland compositor (sway with its
 # headless back end): the window carries its desktop id, takes the keyboard focus and
 # keys (F12 writes a screenshot), Esc enters and leaves full screen, and on a screen scaled
-# by two the window keeps its size in logical units.
+# by two the window and the full-screen window are sized in logical units.
 # Usage: wayland_e2e.sh <morvell executable> <demo cartridge>
 set -u
 for tool in sway swaymsg wtype jq timeout; do
