@@ -1,12 +1,16 @@
 #include "host/platform/zip_extract.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -43,9 +47,50 @@ enum class CopyOutcome {
   WriteFailed
 };
 
-// Streams the entry into target through a temporary file that replaces target only when
-// the whole entry has been read and its checksum verified. The sizes are counted as the
-// data arrives: the size an archive declares may be a lie.
+QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file an entry is written to before it replaces its target: hidden beside it, so the
+// replacement is one rename, and removed again unless it took the target's place.
+struct PendingFile {
+  QFile file;
+  bool created = false;
+  bool placed = false;
+  ~PendingFile() {
+    if (created && !placed) file.remove();
+  }
+};
+
+bool openPendingFile(PendingFile& pending, const QString& target, QString& errorText) {
+  const QFileInfo info(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString path =
+        info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(attempt));
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) continue;
+    pending.file.setFileName(path);
+    pending.created = pending.file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (pending.created) return true;
+    errorText = pending.file.errorString();
+    return false;
+  }
+  errorText = QStringLiteral("no free name for a temporary file");
+  return false;
+}
+
+// Makes everything written into folder so far durable with one wait for the disk: syncing
+// each file as it is placed cost a wait per entry (most of a minute for 10,000 entries).
+QString syncFolderToDisk(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return systemErrorText(errno);
+  const int synced = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  return synced == 0 ? QString() : systemErrorText(error);
+}
+
+// Streams the entry into target through a pending file that replaces target only when the
+// whole entry has been read and its checksum verified. The sizes are counted as the data
+// arrives: the size an archive declares may be a lie. Nothing here waits for the disk; the
+// extraction syncs once when all entries are in place.
 CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* password,
                       const QString& target, qint64 entryLimit, qint64 totalRoom, qint64& written,
                       QString& errorText) {
@@ -76,11 +121,9 @@ CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* pass
     errorText = entryErrorText(archive);
     return CopyOutcome::Damaged;
   }
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
-    errorText = file.errorString();
-    return CopyOutcome::WriteFailed;
-  }
+  PendingFile pending;
+  if (!openPendingFile(pending, target, errorText)) return CopyOutcome::WriteFailed;
+  QFile& file = pending.file;
   char buffer[65536];
   for (;;) {
     zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
@@ -101,10 +144,17 @@ CopyOutcome copyEntry(zip_t* archive, zip_uint64_t index, const QByteArray* pass
       return CopyOutcome::WriteFailed;
     }
   }
-  if (!file.commit()) {
+  file.close();
+  if (file.error() != QFileDevice::NoError) {
     errorText = file.errorString();
     return CopyOutcome::WriteFailed;
   }
+  if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                  QFile::encodeName(target).constData()) != 0) {
+    errorText = systemErrorText(errno);
+    return CopyOutcome::WriteFailed;
+  }
+  pending.placed = true;
   return CopyOutcome::Written;
 }
 
@@ -249,6 +299,12 @@ ZipExtractResult extractZipArchive(const QString& archivePath, const QString& fo
     }
     totalWritten += written;
     result.extracted << name;
+  }
+  if (!result.extracted.isEmpty()) {
+    const QString syncError = syncFolderToDisk(root.absolutePath());
+    if (!syncError.isEmpty())
+      return abandon(QStringLiteral("The files extracted into %1 cannot be written: %2.")
+                         .arg(QDir::toNativeSeparators(folder), syncError));
   }
   result.ok = true;
   return result;

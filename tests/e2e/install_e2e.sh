@@ -51,11 +51,13 @@ for entry in "${entries[@]}"; do
   command=$(sed -n 's/^TryExec=//p' "$entry")
   [ -x "$prefix/bin/$command" ] || fail "$(basename "$entry") starts '$command', not installed"
   grep -q '^Categories=Game;Emulator;$' "$entry" || fail "$(basename "$entry"): categories"
-  # A program that takes a game on its command line opens the game file types.
-  if grep -q '^Exec=.* %f$' "$entry"; then
+  # Morvell alone lists the game file types (file_types.sh checks the defaults); a program
+  # that lists types takes a file on its command line.
+  if [ "$(basename "$entry")" = org.morvell.Morvell.desktop ]; then
     grep -q '^MimeType=.*application/x-sms-rom;' "$entry" || fail "$(basename "$entry"): types"
-  else
-    grep -q '^MimeType=' "$entry" && fail "$(basename "$entry") offers types it cannot open"
+  fi
+  if grep -q '^MimeType=' "$entry"; then
+    grep -q '^Exec=.* %f$' "$entry" || fail "$(basename "$entry") offers types it cannot open"
   fi
 done
 appstreamcli validate --no-net --strict "$prefix/share/metainfo/org.morvell.Morvell.metainfo.xml" ||

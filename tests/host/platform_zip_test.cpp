@@ -1,12 +1,28 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "host/platform/dialogs.h"
 #include "host/platform/zip_extract.h"
+
+// Counts the calls anywhere in this program (Qt's file classes included) that wait for data
+// to reach the disk: definitions in the program are found before the C library's.
+static std::atomic<int> diskSyncs{0};
+using SyncCall = int (*)(int);
+static int countedSync(SyncCall& real, const char* name, int fd) {
+  ++diskSyncs;
+  if (!real) real = reinterpret_cast<SyncCall>(dlsym(RTLD_NEXT, name));
+  return real(fd);
+}
+static SyncCall realFsync, realFdatasync, realSyncfs;
+extern "C" int fsync(int fd) { return countedSync(realFsync, "fsync", fd); }
+extern "C" int fdatasync(int fd) { return countedSync(realFdatasync, "fdatasync", fd); }
+extern "C" int syncfs(int fd) { return countedSync(realSyncfs, "syncfs", fd); }
 
 namespace {
 
@@ -67,6 +83,24 @@ TEST(ZipExtract, RecreatesFoldersAndOverwritesFiles) {
   EXPECT_TRUE(result.refused.isEmpty());
   // No temporary files are left beside the extracted ones.
   EXPECT_EQ(QDir(rig.output).entryList(QDir::Files | QDir::Hidden), QStringList{"Puzzle.sms"});
+}
+
+// A sync per entry made an archive of 10,000 small files take most of a minute to load.
+TEST(ZipExtract, ManyEntriesReachTheDiskWithOneSync) {
+  ZipRig rig;
+  for (int i = 0; i < 40; ++i)
+    writeFile(rig.source + QStringLiteral("/d%1/part%2.bin").arg(i % 3).arg(i),
+              QByteArray::number(i));
+  runZip(rig.source, {"-r", rig.archive, "."});
+  writeFile(rig.output + "/d1/part1.bin", "an older file");
+  diskSyncs = 0;
+  ZipExtractResult result = extractZipArchive(rig.archive, rig.output, nullptr);
+  ASSERT_TRUE(result.ok) << result.errorText.toStdString();
+  EXPECT_EQ(result.extracted.size(), 40);
+  EXPECT_EQ(diskSyncs.load(), 1);
+  EXPECT_EQ(readFile(rig.output + "/d1/part1.bin"), "1");
+  EXPECT_EQ(readFile(rig.output + "/d0/part39.bin"), "39");
+  EXPECT_EQ(QDir(rig.output + "/d1").entryList(QDir::Files | QDir::Hidden).size(), 13);
 }
 
 TEST(ZipExtract, NamesLeavingTheFolderAreRefusedAndTheRestExtracted) {
