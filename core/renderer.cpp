@@ -137,7 +137,7 @@ void refreshColours(Machine& machine) {
   const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
   // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
   if (layerOff == lines.colours[kLayerOffColour] &&
-      coloursHold(cram, lines.colours.data(), lines.vectors))
+      coloursHold(cram, lines.colours.data(), lines.path == RendererPath::Avx2))
     return;
   std::array<uint32_t, kLineColours> now;
   std::copy_n(cram, 32, now.begin());
@@ -310,7 +310,7 @@ constexpr TileVectorConstants kTileVectors = [] {
 void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
 #if defined(__x86_64__)
-  if (lines.vectors) {
+  if (lines.path == RendererPath::Avx2) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
     return;
   }
@@ -411,7 +411,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  const uint32_t tiles = changedTiles(row, vram, names, lines.vectors);
+  const uint32_t tiles = changedTiles(row, vram, names, lines.path == RendererPath::Avx2);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
@@ -501,7 +501,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   if (!spritesFollow) copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
 #if defined(__x86_64__)
-    if (lines.vectors) {
+    if (lines.path == RendererPath::Avx2) {
       copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
                    left.hides.data() + start);
       return fineX;
@@ -799,7 +799,6 @@ void resetRendererLines(RendererLines& lines) {
   lines.pairsBehind = 0;
   lines.colourPlanes = {};
   lines.colourTopBytes = 0;
-  lines.vectors = processorHasAvx2();
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
@@ -816,7 +815,8 @@ void renderLine(Machine& machine, int32_t line) {
     const int32_t fineX = drawBackground(machine, line, !gameGearPass, sprites != 0);
     if (sprites != 0) drawSprites(machine, line, sprites);
     // With the background layer off, cells hold its colour, which the shuffles do not know.
-    putLine(machine, line, fineX, machine.lines.vectors && machine.layers.backgroundLayerEnabled);
+    putLine(machine, line, fineX,
+            machine.lines.path == RendererPath::Avx2 && machine.layers.backgroundLayerEnabled);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)
     blankLeftColumns(machine, line);
@@ -855,11 +855,32 @@ void clearGgBorder(FrameBuffer& frame) {
   }
 }
 
-bool processorHasAvx2() {
+bool rendererPathAvailable(RendererPath path) {
+  switch (path) {
+    case RendererPath::Plain: return true;
 #if defined(__x86_64__)
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  return hasAvx2;
-#else
-  return false;
+    case RendererPath::Sse2: return true;
+    case RendererPath::Avx2: {
+      static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+      return hasAvx2;
+    }
 #endif
+    default: return false;
+  }
+}
+
+RendererPath fastestRendererPath() {
+  for (RendererPath path : {RendererPath::Avx2, RendererPath::Neon, RendererPath::Sse2})
+    if (rendererPathAvailable(path)) return path;
+  return RendererPath::Plain;
+}
+
+const char* rendererPathName(RendererPath path) {
+  switch (path) {
+    case RendererPath::Plain: return "plain";
+    case RendererPath::Sse2: return "sse2";
+    case RendererPath::Avx2: return "avx2";
+    case RendererPath::Neon: return "neon";
+  }
+  return "plain";
 }

@@ -59,6 +59,17 @@ struct SpriteLines {
   std::array<uint64_t, kPatternRows> colours{};
 };
 
+// The renderer's ways of decoding, checking and colouring rows: portable code, or the vector
+// instructions of a processor family. All draw the same pixels.
+enum class RendererPath : uint8_t { Plain, Sse2, Avx2, Neon };
+
+// Whether this processor (and this build) can run a path.
+bool rendererPathAvailable(RendererPath path);
+// The fastest path this processor can run (checked once).
+RendererPath fastestRendererPath();
+// "plain", "sse2", "avx2" or "neon".
+const char* rendererPathName(RendererPath path);
+
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
   // The line being drawn as colour indices, cell by cell from column 0 (the last cells run
@@ -73,9 +84,9 @@ struct RendererLines {
   // only while no colour has a top byte (bit c of `colourTopBytes` for colour c).
   std::array<std::array<uint8_t, 32>, 3> colourPlanes{};
   uint32_t colourTopBytes = 0;
-  // Whether the AVX2 paths (set where the processor has them) decode and check rows and
-  // look up colours; tests switch them off to check the plain ones.
-  bool vectors = false;
+  // How rows are decoded, checked and coloured: the fastest this processor has unless a
+  // program or test chooses another. Kept across resets.
+  RendererPath path = fastestRendererPath();
   uint64_t rowLookups = 0;
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
@@ -100,6 +111,4 @@ struct LayerSwitches {
 extern const std::array<uint32_t, 16> kBackgroundColours;
 
 void renderLine(Machine& machine, int32_t line);
-// Whether the processor running this program has AVX2 (checked once).
-bool processorHasAvx2();
 void clearGgBorder(FrameBuffer& frame);
