@@ -47,8 +47,7 @@ std::unique_ptr<Machine> makeBusyMachine(bool zoomed) {
 // Each renderer path this processor can run, as the benchmark's last argument.
 void onEachPath(benchmark::internal::Benchmark* b, const std::vector<std::vector<int64_t>>& rest) {
   std::vector<int64_t> paths;
-  for (RendererPath path :
-       {RendererPath::Plain, RendererPath::Sse2, RendererPath::Avx2, RendererPath::Neon})
+  for (RendererPath path : kRendererPaths)
     if (rendererPathAvailable(path)) paths.push_back(static_cast<int64_t>(path));
   auto lists = rest;
   lists.push_back(paths);
@@ -83,7 +82,7 @@ BENCHMARK(BM_RenderLine)
 // Background alone, with the rows unchanged from frame to frame (change 0), a colour
 // changed before every line as raster effects do (1), a name-table entry of the line's row
 // changed before every line (2), or the whole row rewritten, as games that upload rows
-// while scrolling do (3); on each renderer path (0 plain, 1 SSE2, 2 AVX2, 3 NEON) this
+// while scrolling do (3); on each renderer path (0 plain, 1 SSE2, 2 AVX2) this
 // processor has.
 void BM_RenderLineBackgroundOnly(benchmark::State& state) {
   const int64_t change = state.range(0);

@@ -59,15 +59,17 @@ struct SpriteLines {
   std::array<uint64_t, kPatternRows> colours{};
 };
 
-// The renderer's ways of decoding, checking and colouring rows: portable code, or the vector
-// instructions of a processor family. All draw the same pixels.
-enum class RendererPath : uint8_t { Plain, Sse2, Avx2, Neon };
+// The renderer's ways of decoding, checking, drawing and colouring rows: portable code, the
+// SSE2 that every x86-64 processor has, or AVX2 on top of it. All draw the same pixels.
+enum class RendererPath : uint8_t { Plain, Sse2, Avx2 };
+constexpr RendererPath kRendererPaths[] = {RendererPath::Plain, RendererPath::Sse2,
+                                           RendererPath::Avx2};
 
 // Whether this processor (and this build) can run a path.
 bool rendererPathAvailable(RendererPath path);
 // The fastest path this processor can run (checked once).
 RendererPath fastestRendererPath();
-// "plain", "sse2", "avx2" or "neon".
+// "plain", "sse2" or "avx2".
 const char* rendererPathName(RendererPath path);
 
 struct RendererLines {

@@ -33,7 +33,7 @@ const char* const kRunnerUsage =
     "  --save-state FILE          write a save state after the last frame\n"
     "  --record-movie FILE        record an input movie from the first frame on\n"
     "  --play-movie FILE          play an input movie from the first frame on\n"
-    "  --renderer PATH            the renderer's plain, sse2, avx2 or neon instructions\n"
+    "  --renderer PATH            the renderer's plain, sse2 or avx2 instructions\n"
     "                             (default: the fastest this processor has)\n";
 
 namespace {
@@ -111,18 +111,16 @@ bool parseEdition(const std::string& text, Edition& edition) {
 
 // A renderer path by name; an error where the name is unknown or the processor lacks it.
 std::string parseRendererPath(const std::string& text, std::optional<RendererPath>& renderer) {
-  for (RendererPath path :
-       {RendererPath::Plain, RendererPath::Sse2, RendererPath::Avx2, RendererPath::Neon}) {
+  for (RendererPath path : kRendererPaths) {
     if (text != rendererPathName(path)) continue;
     if (!rendererPathAvailable(path))
       return "--renderer " + text + ": " +
-             (path == RendererPath::Avx2   ? "this processor has no AVX2"
-              : path == RendererPath::Neon ? "NEON is for arm64 processors only"
-                                           : "SSE2 is for x86-64 processors only");
+             (path == RendererPath::Avx2 ? "this processor has no AVX2"
+                                         : "SSE2 is for x86-64 processors only");
     renderer = path;
     return {};
   }
-  return "--renderer needs plain, sse2, avx2 or neon";
+  return "--renderer needs plain, sse2 or avx2";
 }
 
 // The editions' own checks of the options, once all are read.
@@ -276,7 +274,7 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
                                                            : options.playMoviePath;
       target = value();
     } else if (argument == "--renderer") {
-      if (!hasValue) return "--renderer needs plain, sse2, avx2 or neon";
+      if (!hasValue) return "--renderer needs plain, sse2 or avx2";
       if (std::string error = parseRendererPath(value(), options.renderer); !error.empty())
         return error;
     } else if (argument == "--hold") {

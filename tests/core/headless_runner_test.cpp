@@ -50,8 +50,7 @@ TEST(RunnerArguments, AcceptsTheDocumentedForms) {
 
 // A renderer path this processor or build cannot run, if there is one.
 std::optional<RendererPath> missingRendererPath() {
-  for (RendererPath path :
-       {RendererPath::Plain, RendererPath::Sse2, RendererPath::Avx2, RendererPath::Neon})
+  for (RendererPath path : kRendererPaths)
     if (!rendererPathAvailable(path)) return path;
   return std::nullopt;
 }
@@ -93,7 +92,7 @@ TEST(RunnerProgram, ExitStatusesAndMessages) {
   std::vector<Case> cases = {
       {"", 2, "usage: morvell-headless"},
       {"--frames x game.sms", 2, "usage:"},
-      {"--renderer fast game.sms", 2, "--renderer needs plain, sse2, avx2 or neon"},
+      {"--renderer fast game.sms", 2, "--renderer needs plain, sse2 or avx2"},
       {(folder / "missing.sms").string(), 1, "missing.sms: the file does not exist"},
       {folder.string(), 1, "not a regular file"},
       {"--frames 3 " + (folder / "empty.sms").string(), 1, "empty.sms: the file is empty"},

@@ -250,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          EditionCase{Edition::BrannockPlus, false},
                                          EditionCase{Edition::BrannockPlus, true},
                                          EditionCase{Edition::Halberd, false}),
-                       ::testing::Values(RendererPath::Plain, RendererPath::Sse2,
-                                         RendererPath::Avx2, RendererPath::Neon)),
+                       ::testing::ValuesIn(kRendererPaths)),
     caseName);
 
 }  // namespace

@@ -66,8 +66,7 @@ TEST_P(StressGolden, LastFrameMatchesTheRecordedPicture) {
 // Each renderer path this processor has draws the same picture.
 TEST(StressGolden, EveryRendererPathDrawsTheRecordedPicture) {
   const StressFrame& c = kStressFrames[1];
-  for (RendererPath path :
-       {RendererPath::Plain, RendererPath::Sse2, RendererPath::Avx2, RendererPath::Neon}) {
+  for (RendererPath path : kRendererPaths) {
     if (!rendererPathAvailable(path)) continue;
     const std::string renderer = std::string("--renderer ") + rendererPathName(path);
     EXPECT_EQ(runForHash("stress.sms", c.frames, "", renderer), c.hash) << renderer;
