@@ -349,23 +349,42 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
 }
 #endif
 
-// Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
-// row was decoded from.
-uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
-                      bool vectors) {
-#if defined(__x86_64__)
-  if (vectors) return changedTilesByVectors(row, vram, names);
-#else
-  (void)vectors;
+#if defined(__SSE2__)
+// Tiles whose name-table entry differs from the kept one, sixteen entries a step.
+uint32_t changedNamesBySse2(const uint8_t* names, const uint8_t* kept) {
+  const auto same = [names, kept](int32_t at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(names + at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at)));
+  };
+  const auto tiles = [&same](int32_t at) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(same(at), same(at + 16))));
+  };
+  return ~(tiles(0) | tiles(32) << 16);
+}
 #endif
-  // The entries eight bytes (four tiles) at a time, then each tile of a word that differs.
+
+// Tiles whose name-table entry differs from the kept one, four entries (a word) a step.
+uint32_t changedNames(const uint8_t* names, const uint8_t* kept) {
   uint32_t tiles = 0;
   for (int32_t word = 0; word < 8; ++word) {
-    const uint64_t differ = load64(names + 8 * word) ^ load64(row.names.data() + 8 * word);
+    const uint64_t differ = load64(names + 8 * word) ^ load64(kept + 8 * word);
     if (differ == 0) continue;
     for (int32_t k = 0; k < 4; ++k)
       if ((differ >> (16 * k)) & 0xFFFF) tiles |= 1u << (4 * word + k);
   }
+  return tiles;
+}
+
+// Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
+// row was decoded from.
+uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
+                      RendererPath path) {
+  uint32_t tiles = 0;
+#if defined(__x86_64__)
+  if (path == RendererPath::Avx2) return changedTilesByVectors(row, vram, names);
+  if (path == RendererPath::Sse2) tiles = changedNamesBySse2(names, row.names.data());
+#endif
+  if (path == RendererPath::Plain) tiles = changedNames(names, row.names.data());
   // The pattern bytes all together first: they seldom change.
   uint32_t patternsDiffer = 0;
 #pragma GCC unroll 32
@@ -431,7 +450,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  const uint32_t tiles = changedTiles(row, vram, names, lines.path == RendererPath::Avx2);
+  const uint32_t tiles = changedTiles(row, vram, names, lines.path);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
@@ -745,13 +764,15 @@ uint64_t doubledBytes(uint64_t v) {
 }
 
 template <bool kZoomed, bool kCollisions>
-[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x, uint64_t row,
+[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x,
+                                                   size_t patternRow, uint64_t row,
                                                    uint64_t& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
   const uint8_t* const priority = lines.priorityLine.data() + x;
   if constexpr (kZoomed) {
-    drawSpriteWord<kCollisions>(cells, priority, doubledBytes(row), hits);
-    drawSpriteWord<kCollisions>(cells + 8, priority + 8, doubledBytes(row >> 32), hits);
+    const auto& doubled = lines.sprites.zoomedColours[patternRow];
+    drawSpriteWord<kCollisions>(cells, priority, doubled[0], hits);
+    drawSpriteWord<kCollisions>(cells + 8, priority + 8, doubled[1], hits);
   } else {
     drawSpriteWord<kCollisions>(cells, priority, row, hits);
   }
@@ -761,7 +782,9 @@ template <bool kZoomed, bool kCollisions>
 [[gnu::noinline]] void makeSpriteRow(RendererLines& lines, const uint8_t* vram, size_t row) {
   const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(row));
   lines.sprites.planes[row] = load32(vram + 4 * row);
-  lines.sprites.colours[row] = indices + opaqueFlags(indices) * kSpriteColours;
+  const uint64_t colours = indices + opaqueFlags(indices) * kSpriteColours;
+  lines.sprites.colours[row] = colours;
+  lines.sprites.zoomedColours[row] = {doubledBytes(colours), doubledBytes(colours >> 32)};
 }
 
 // Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
@@ -801,7 +824,7 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions>(lines, x, colours, wordHits);
+      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, colours, wordHits);
       continue;
     }
     collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);

@@ -57,6 +57,8 @@ struct SpriteLines {
   // were made from differ. Two arrays, so that one index reaches both.
   std::array<uint32_t, kPatternRows> planes{};
   std::array<uint64_t, kPatternRows> colours{};
+  // The same rows zoomed, each pixel twice (pixels 0-3, then 4-7), for the plain path.
+  std::array<std::array<uint64_t, 2>, kPatternRows> zoomedColours{};
 };
 
 // The renderer's ways of decoding, checking, drawing and colouring rows: portable code, the
