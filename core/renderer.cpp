@@ -16,6 +16,9 @@
 // (by byte shuffles where the processor has AVX2, else two cells per table lookup). Indices stay
 // valid whatever the colours do, and a byte per pixel keeps the per-tile and per-sprite work small.
 
+// Rows of colour indices are handled eight bytes to a word, pixel n in byte n.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
