@@ -388,7 +388,7 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
   if (path == RendererPath::Sse2) tiles = changedNamesBySse2(names, row.names.data());
 #endif
   if (path == RendererPath::Plain) tiles = changedNames(names, row.names.data());
-  if (tiles == ~uint32_t{0}) return tiles;  // a new row: its patterns need not be looked at
+  if (tiles == ~uint32_t{0}) return tiles;  // every entry changed: all tiles are decoded anyway
   // The pattern bytes all together first: they seldom change.
   uint32_t patternsDiffer = 0;
 #pragma GCC unroll 32
