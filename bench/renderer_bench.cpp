@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 #include "core/machine.h"
 #include "core/video_fixture.h"
@@ -43,10 +44,26 @@ std::unique_ptr<Machine> makeBusyMachine(bool zoomed) {
   return m;
 }
 
+// Each renderer path this processor can run, as the benchmark's last argument.
+void onEachPath(benchmark::internal::Benchmark* b, const std::vector<std::vector<int64_t>>& rest) {
+  std::vector<int64_t> paths;
+  for (RendererPath path : kRendererPaths)
+    if (rendererPathAvailable(path)) paths.push_back(static_cast<int64_t>(path));
+  auto lists = rest;
+  lists.push_back(paths);
+  b->ArgsProduct(lists);
+}
+
+void usePath(benchmark::State& state, Machine& m) {
+  m.lines.path = static_cast<RendererPath>(state.range(1));
+  state.SetLabel(rendererPathName(m.lines.path));
+}
+
 // The lines that the sprite bands cover: all 192 zoomed, the upper 96 plain.
 void BM_RenderLine(benchmark::State& state) {
   const bool zoomed = state.range(0) != 0;
   auto m = makeBusyMachine(zoomed);
+  usePath(state, *m);
   const int32_t lastLine = zoomed ? 191 : 95;
   int32_t line = 0;
   for (auto _ : state) {
@@ -56,18 +73,22 @@ void BM_RenderLine(benchmark::State& state) {
   benchmark::DoNotOptimize(m->frame.pixels.data());
   state.SetItemsProcessed(state.iterations() * kScreenWidth);  // pixels
 }
-BENCHMARK(BM_RenderLine)->ArgName("zoomed")->Arg(0)->Arg(1);
+BENCHMARK(BM_RenderLine)
+    ->ArgNames({"zoomed", "path"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      onEachPath(b, {{0, 1}});
+    });
 
 // Background alone, with the rows unchanged from frame to frame (change 0), a colour
 // changed before every line as raster effects do (1), a name-table entry of the line's row
 // changed before every line (2), or the whole row rewritten, as games that upload rows
-// while scrolling do (3); on the processor's vector paths (vectors 1, where it has AVX2)
-// or the plain ones (0).
+// while scrolling do (3); on each renderer path (0 plain, 1 SSE2, 2 AVX2) this
+// processor has.
 void BM_RenderLineBackgroundOnly(benchmark::State& state) {
   const int64_t change = state.range(0);
   auto m = makeBusyMachine(false);
   m->layers.spriteLayerEnabled = false;
-  m->lines.vectors = state.range(1) != 0 && processorHasAvx2();
+  usePath(state, *m);
   int32_t line = 0;
   uint8_t counter = 0;
   for (auto _ : state) {
@@ -85,7 +106,9 @@ void BM_RenderLineBackgroundOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenWidth);
 }
 BENCHMARK(BM_RenderLineBackgroundOnly)
-    ->ArgNames({"change", "vectors"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+    ->ArgNames({"change", "path"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      onEachPath(b, {{0, 1, 2, 3}});
+    });
 
 }  // namespace

@@ -16,6 +16,9 @@
 // (by byte shuffles where the processor has AVX2, else two cells per table lookup). Indices stay
 // valid whatever the colours do, and a byte per pixel keeps the per-tile and per-sprite work small.
 
+// Rows of colour indices are handled eight bytes to a word, pixel n in byte n.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
@@ -66,6 +69,12 @@ void store64(void* p, uint64_t v) { std::memcpy(p, &v, 8); }
 uint32_t load32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
   return v;
 }
 
@@ -137,7 +146,7 @@ void refreshColours(Machine& machine) {
   const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
   // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
   if (layerOff == lines.colours[kLayerOffColour] &&
-      coloursHold(cram, lines.colours.data(), lines.vectors))
+      coloursHold(cram, lines.colours.data(), lines.path == RendererPath::Avx2))
     return;
   std::array<uint32_t, kLineColours> now;
   std::copy_n(cram, 32, now.begin());
@@ -310,7 +319,7 @@ constexpr TileVectorConstants kTileVectors = [] {
 void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
 #if defined(__x86_64__)
-  if (lines.vectors) {
+  if (lines.path == RendererPath::Avx2) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
     return;
   }
@@ -343,40 +352,74 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
 }
 #endif
 
+#if defined(__SSE2__)
+// Tiles whose name-table entry differs from the kept one, sixteen entries a step.
+uint32_t changedNamesBySse2(const uint8_t* names, const uint8_t* kept) {
+  const auto same = [names, kept](int32_t at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(names + at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at)));
+  };
+  const auto tiles = [&same](int32_t at) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(same(at), same(at + 16))));
+  };
+  return ~(tiles(0) | tiles(32) << 16);
+}
+#endif
+
+// Tiles whose name-table entry differs from the kept one, four entries (a word) a step.
+uint32_t changedNames(const uint8_t* names, const uint8_t* kept) {
+  uint32_t tiles = 0;
+  for (int32_t word = 0; word < 8; ++word) {
+    const uint64_t differ = load64(names + 8 * word) ^ load64(kept + 8 * word);
+    if (differ == 0) continue;
+    for (int32_t k = 0; k < 4; ++k)
+      if ((differ >> (16 * k)) & 0xFFFF) tiles |= 1u << (4 * word + k);
+  }
+  return tiles;
+}
+
 // Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
 // row was decoded from.
 uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
-                      bool vectors) {
-#if defined(__x86_64__)
-  if (vectors) return changedTilesByVectors(row, vram, names);
-#else
-  (void)vectors;
-#endif
+                      RendererPath path) {
   uint32_t tiles = 0;
+#if defined(__x86_64__)
+  if (path == RendererPath::Avx2) return changedTilesByVectors(row, vram, names);
+  if (path == RendererPath::Sse2) tiles = changedNamesBySse2(names, row.names.data());
+#endif
+  if (path == RendererPath::Plain) tiles = changedNames(names, row.names.data());
+  if (tiles == ~uint32_t{0}) return tiles;  // every entry changed: all tiles are decoded anyway
+  // The pattern bytes all together first: they seldom change.
+  uint32_t patternsDiffer = 0;
+#pragma GCC unroll 32
   for (int32_t j = 0; j < 32; ++j)
-    if (names[2 * j] != row.names[2 * j] || names[2 * j + 1] != row.names[2 * j + 1] ||
-        load32(vram + row.patternAddresses[j]) != row.patternBytes[j])
-      tiles |= 1u << j;
+    patternsDiffer |= load32(vram + row.patternAddresses[j]) ^ row.patternBytes[j];
+  if (patternsDiffer != 0)
+    for (int32_t j = 0; j < 32; ++j)
+      if (load32(vram + row.patternAddresses[j]) != row.patternBytes[j]) tiles |= 1u << j;
   return tiles;
 }
 
 // The way whose tag is `tag` among a pattern row's tags, or -1.
-int32_t findRow(const uint16_t* tags, uint32_t tag) {
+int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
 #if defined(__SSE2__)
-  static_assert(kRowCacheWays == 32);
-  const __m128i key = _mm_set1_epi16(static_cast<short>(tag));
-  const auto match = [&](int32_t at) {
-    const __m128i ways = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at));
-    return static_cast<uint64_t>(
-        static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(ways, key))));
-  };
-  const uint64_t hits = match(0) | match(8) << 16 | match(16) << 32 | match(24) << 48;
-  return hits == 0 ? -1 : std::countr_zero(hits) / 2;
+  if (vectors) {
+    static_assert(kRowCacheWays == 32);
+    const __m128i key = _mm_set1_epi16(static_cast<short>(tag));
+    const auto match = [&](int32_t at) {
+      const __m128i ways = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at));
+      return static_cast<uint64_t>(
+          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(ways, key))));
+    };
+    const uint64_t hits = match(0) | match(8) << 16 | match(16) << 32 | match(24) << 48;
+    return hits == 0 ? -1 : std::countr_zero(hits) / 2;
+  }
 #else
+  (void)vectors;
+#endif
   for (int32_t way = 0; way < kRowCacheWays; ++way)
     if (tags[way] == tag) return way;
   return -1;
-#endif
 }
 
 // The cached row for this name row and pattern row, decoded again where any byte it was
@@ -390,7 +433,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   const uint8_t* const names = vram + nameRowAddress;
   // Name rows start at multiples of 64, so bit 0 of a tag is free to tell it from an empty way.
   const uint32_t tag = static_cast<uint32_t>(nameRowAddress) | 1;
-  int32_t way = findRow(tags, tag);
+  int32_t way = findRow(tags, tag, lines.path != RendererPath::Plain);
   if (way < 0) {
     way = 0;
     for (int32_t other = 1; other < kRowCacheWays; ++other)
@@ -411,7 +454,7 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
-  const uint32_t tiles = changedTiles(row, vram, names, lines.vectors);
+  const uint32_t tiles = changedTiles(row, vram, names, lines.path);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
 }
@@ -501,7 +544,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   if (!spritesFollow) copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
 #if defined(__x86_64__)
-    if (lines.vectors) {
+    if (lines.path == RendererPath::Avx2) {
       copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
                    left.hides.data() + start);
       return fineX;
@@ -577,23 +620,50 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 
 // The line's cells in host colours: the 264 cells from fineX on, and those left of fineX
 // only where a sprite was drawn.
-void putLine(Machine& machine, int32_t line, int32_t fineX, bool shuffles) {
+#if defined(__SSE2__)
+// 264 cells in host colours by two-cell lookups, two lookups to a 16-byte store.
+void putCellsByPairs(const uint64_t* pairs, const uint8_t* cells, uint32_t* out) {
+  const auto four = [pairs, cells, out](int32_t x) {
+    const __m128i first =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + load16(cells + x)));
+    const __m128d both = _mm_loadh_pd(
+        _mm_castsi128_pd(first), reinterpret_cast<const double*>(pairs + load16(cells + x + 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_castpd_si128(both));
+  };
+  for (int32_t x = 0; x < 256; x += 16) {
+    four(x);
+    four(x + 4);
+    four(x + 8);
+    four(x + 12);
+  }
+  four(256);
+  four(260);
+}
+#endif
+
+void putLine(Machine& machine, int32_t line, int32_t fineX) {
   RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
   for (int32_t x = 0; x < fineX; ++x)
     if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
-  if (shuffles && lines.colourTopBytes == 0) {
+  // With the background layer off, cells hold its colour, which the shuffles do not know.
+  if (lines.path == RendererPath::Avx2 && lines.colourTopBytes == 0 &&
+      machine.layers.backgroundLayerEnabled) {
     putCellsByShuffles(lines, cells + fineX, out + fineX);
     return;
   }
-#else
-  (void)shuffles;
 #endif
   // Two cells per lookup.
   refreshColourPairs(lines);
   const uint64_t* pairs = lines.colourPairs.data();
+#if defined(__SSE2__)
+  if (lines.path != RendererPath::Plain) {
+    putCellsByPairs(pairs, cells + fineX, out + fineX);
+    return;
+  }
+#endif
   for (int32_t x = fineX; x < fineX + 264; x += 8) {
     store64(out + x, pairs[load16(cells + x)]);
     store64(out + x + 2, pairs[load16(cells + x + 2)]);
@@ -665,16 +735,66 @@ template <bool kZoomed, bool kCollisions>
 }
 #endif
 
+constexpr uint64_t bytesOf(uint8_t value) { return 0x0101010101010101ull * value; }
+constexpr uint64_t kHighBits = bytesOf(0x80);
+
+// drawSpriteSpan eight cells at a time in a 64-bit word, for processors without vectors. The
+// cells and colours involved stay below 80h (a kept cell, FFh, aside), so a byte plus 7Fh or
+// less never carries into the next; bit 7 of each byte then holds the byte's test.
+template <bool kCollisions>
+[[gnu::always_inline]] inline void drawSpriteWord(uint8_t* cells, const uint8_t* priority,
+                                                  uint64_t colours, uint64_t& hits) {
+  const uint64_t under = load64(cells);
+  // Opaque pixels (colour not 0) where the background has no priority (flag bytes 0 or 1).
+  uint64_t draw = (colours + bytesOf(0x7F)) & ~(load64(priority) << 7) & kHighBits;
+  if constexpr (kCollisions) {
+    // Cells an earlier sprite took: kSpriteColours + 1 to + 15.
+    const uint64_t low = under & bytesOf(0x7F);
+    const uint64_t taken = (low + bytesOf(0x80 - (kSpriteColours + 1))) &
+                           ~(low + bytesOf(0x80 - (kSpriteColours + 16))) & ~under & kHighBits;
+    hits |= draw & taken;
+    draw &= ~taken;  // the earlier sprite stays in front
+  }
+  const uint64_t mask = (draw >> 7) * 0xFF;
+  store64(cells, under ^ ((under ^ colours) & mask));
+}
+
+// Bytes 0-3 of v, each twice: byte n becomes bytes 2n and 2n + 1.
+uint64_t doubledBytes(uint64_t v) {
+  v &= 0xFFFFFFFFull;
+  v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+  v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+  return v | v << 8;
+}
+
+template <bool kZoomed, bool kCollisions>
+[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x,
+                                                   size_t patternRow, uint64_t row,
+                                                   uint64_t& hits) {
+  uint8_t* const cells = lines.colourLine.data() + x;
+  const uint8_t* const priority = lines.priorityLine.data() + x;
+  if constexpr (kZoomed) {
+    const auto& doubled = lines.sprites.zoomedColours[patternRow];
+    drawSpriteWord<kCollisions>(cells, priority, doubled[0], hits);
+    drawSpriteWord<kCollisions>(cells + 8, priority + 8, doubled[1], hits);
+  } else {
+    drawSpriteWord<kCollisions>(cells, priority, row, hits);
+  }
+}
+
 // Makes pattern row `row` again for sprites, from its decoded colour indices.
 [[gnu::noinline]] void makeSpriteRow(RendererLines& lines, const uint8_t* vram, size_t row) {
   const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(row));
   lines.sprites.planes[row] = load32(vram + 4 * row);
-  lines.sprites.colours[row] = indices + opaqueFlags(indices) * kSpriteColours;
+  const uint64_t colours = indices + opaqueFlags(indices) * kSpriteColours;
+  lines.sprites.colours[row] = colours;
+  lines.sprites.zoomedColours[row] = {doubledBytes(colours), doubledBytes(colours >> 32)};
 }
 
 // Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
-// met. One loop for each size and collision rule, so that neither is chosen per sprite.
-template <bool kZoomed, bool kCollisions>
+// met. One loop for each size, collision rule and kind of span, so that none is chosen per
+// sprite.
+template <bool kZoomed, bool kCollisions, bool kVectors>
 [[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
   const auto& reg = machine.vdp.registers;
   RendererLines& lines = machine.lines;
@@ -685,9 +805,10 @@ template <bool kZoomed, bool kCollisions>
   const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
   bool collided = false;
-#if defined(__SSE2__)
   // Spans start at x <= kLastX; rows starting further right, or left of 0, go pixel by pixel.
   constexpr size_t kLastX = kScreenWidth - (kZoomed ? 16 : 8);
+  uint64_t wordHits = 0;
+#if defined(__SSE2__)
   __m128i hits = _mm_setzero_si128();
 #endif
   for (; visible != 0; visible &= visible - 1) {
@@ -700,18 +821,22 @@ template <bool kZoomed, bool kCollisions>
     if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
       makeSpriteRow(lines, vram, patternRow);
     const uint64_t colours = lines.sprites.colours[patternRow];
-#if defined(__SSE2__)
     if (x <= kLastX) [[likely]] {
-      drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
+#if defined(__SSE2__)
+      if constexpr (kVectors) {
+        drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
+        continue;
+      }
+#endif
+      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, colours, wordHits);
       continue;
     }
-#endif
     collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
 #endif
-  return collided;
+  return collided || wordHits != 0;
 }
 
 // The scan of one line: from the scans of all lines while the table holds.
@@ -753,12 +878,21 @@ uint64_t findSprites(Machine& machine, int32_t line) {
   return visible;
 }
 
-void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
+template <bool kVectors>
+bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible) {
   const bool zoomed = machine.vdp.registers[1] & 0x01;
-  const auto draw = machine.rules->spriteCollision
-                        ? (zoomed ? drawSpriteRows<true, true> : drawSpriteRows<false, true>)
-                        : (zoomed ? drawSpriteRows<true, false> : drawSpriteRows<false, false>);
-  if (draw(machine, line, visible)) machine.vdp.status |= 0x20;
+  return machine.rules->spriteCollision
+             ? (zoomed ? drawSpriteRows<true, true, kVectors>(machine, line, visible)
+                       : drawSpriteRows<false, true, kVectors>(machine, line, visible))
+             : (zoomed ? drawSpriteRows<true, false, kVectors>(machine, line, visible)
+                       : drawSpriteRows<false, false, kVectors>(machine, line, visible));
+}
+
+void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
+  const bool collided = machine.lines.path == RendererPath::Plain
+                            ? drawSpritesBy<false>(machine, line, visible)
+                            : drawSpritesBy<true>(machine, line, visible);
+  if (collided) machine.vdp.status |= 0x20;
 }
 
 bool displayShows(const Machine& machine) {
@@ -799,7 +933,6 @@ void resetRendererLines(RendererLines& lines) {
   lines.pairsBehind = 0;
   lines.colourPlanes = {};
   lines.colourTopBytes = 0;
-  lines.vectors = processorHasAvx2();
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
@@ -815,8 +948,7 @@ void renderLine(Machine& machine, int32_t line) {
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
     const int32_t fineX = drawBackground(machine, line, !gameGearPass, sprites != 0);
     if (sprites != 0) drawSprites(machine, line, sprites);
-    // With the background layer off, cells hold its colour, which the shuffles do not know.
-    putLine(machine, line, fineX, machine.lines.vectors && machine.layers.backgroundLayerEnabled);
+    putLine(machine, line, fineX);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)
     blankLeftColumns(machine, line);
@@ -855,11 +987,31 @@ void clearGgBorder(FrameBuffer& frame) {
   }
 }
 
-bool processorHasAvx2() {
+bool rendererPathAvailable(RendererPath path) {
+  switch (path) {
+    case RendererPath::Plain: return true;
 #if defined(__x86_64__)
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  return hasAvx2;
-#else
-  return false;
+    case RendererPath::Sse2: return true;
+    case RendererPath::Avx2: {
+      static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+      return hasAvx2;
+    }
 #endif
+    default: return false;
+  }
+}
+
+RendererPath fastestRendererPath() {
+  for (RendererPath path : {RendererPath::Avx2, RendererPath::Sse2})
+    if (rendererPathAvailable(path)) return path;
+  return RendererPath::Plain;
+}
+
+const char* rendererPathName(RendererPath path) {
+  switch (path) {
+    case RendererPath::Plain: return "plain";
+    case RendererPath::Sse2: return "sse2";
+    case RendererPath::Avx2: return "avx2";
+  }
+  return "plain";
 }

@@ -57,7 +57,22 @@ struct SpriteLines {
   // were made from differ. Two arrays, so that one index reaches both.
   std::array<uint32_t, kPatternRows> planes{};
   std::array<uint64_t, kPatternRows> colours{};
+  // The same rows zoomed, each pixel twice (pixels 0-3, then 4-7), for the plain path.
+  std::array<std::array<uint64_t, 2>, kPatternRows> zoomedColours{};
 };
+
+// The renderer's ways of decoding, checking, drawing and colouring rows: portable code, the
+// SSE2 that every x86-64 processor has, or AVX2 on top of it. All draw the same pixels.
+enum class RendererPath : uint8_t { Plain, Sse2, Avx2 };
+constexpr RendererPath kRendererPaths[] = {RendererPath::Plain, RendererPath::Sse2,
+                                           RendererPath::Avx2};
+
+// Whether this processor (and this build) can run a path.
+bool rendererPathAvailable(RendererPath path);
+// The fastest path this processor can run (checked once).
+RendererPath fastestRendererPath();
+// "plain", "sse2" or "avx2".
+const char* rendererPathName(RendererPath path);
 
 struct RendererLines {
   std::array<uint8_t, 271> priorityLine{};
@@ -73,9 +88,9 @@ struct RendererLines {
   // only while no colour has a top byte (bit c of `colourTopBytes` for colour c).
   std::array<std::array<uint8_t, 32>, 3> colourPlanes{};
   uint32_t colourTopBytes = 0;
-  // Whether the AVX2 paths (set where the processor has them) decode and check rows and
-  // look up colours; tests switch them off to check the plain ones.
-  bool vectors = false;
+  // How rows are decoded, checked and coloured: the fastest this processor has unless a
+  // program or test chooses another. Kept across resets.
+  RendererPath path = fastestRendererPath();
   uint64_t rowLookups = 0;
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
@@ -100,6 +115,4 @@ struct LayerSwitches {
 extern const std::array<uint32_t, 16> kBackgroundColours;
 
 void renderLine(Machine& machine, int32_t line);
-// Whether the processor running this program has AVX2 (checked once).
-bool processorHasAvx2();
 void clearGgBorder(FrameBuffer& frame);

@@ -12,8 +12,8 @@ struct Outcome {
 
 // Runs the program with these arguments (a shell command line), capturing its output.
 inline Outcome runProgram(const std::string& arguments) {
-  const std::string command =
-      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  const std::string command = std::string(MORVELL_PROGRAM_LAUNCHER " ") +
+                              MORVELL_BIN_DIR "/morvell-headless " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[512];

@@ -35,7 +35,9 @@ const char* const kRunnerUsage =
     "  --load-state FILE          load a save state before the first frame\n"
     "  --save-state FILE          write a save state after the last frame\n"
     "  --record-movie FILE        record an input movie from the first frame on\n"
-    "  --play-movie FILE          play an input movie from the first frame on\n";
+    "  --play-movie FILE          play an input movie from the first frame on\n"
+    "  --renderer PATH            the renderer's plain, sse2 or avx2 instructions\n"
+    "                             (default: the fastest this processor has)\n";
 
 namespace {
 
@@ -105,6 +107,20 @@ bool parseEdition(const std::string& text, Edition& edition) {
 }
 
 bool usesPaletteFile(const EditionDescription& edition) { return *edition.paletteFile != 0; }
+
+// A renderer path by name; an error where the name is unknown or the processor lacks it.
+std::string parseRendererPath(const std::string& text, std::optional<RendererPath>& renderer) {
+  for (RendererPath path : kRendererPaths) {
+    if (text != rendererPathName(path)) continue;
+    if (!rendererPathAvailable(path))
+      return "--renderer " + text + ": " +
+             (path == RendererPath::Avx2 ? "this processor has no AVX2"
+                                         : "SSE2 is for x86-64 processors only");
+    renderer = path;
+    return {};
+  }
+  return "--renderer needs plain, sse2 or avx2";
+}
 
 // The editions' own checks of the options, once all are read.
 std::string checkEditionOptions(const RunnerOptions& options) {
@@ -277,6 +293,10 @@ std::string parseRunnerArguments(const std::vector<std::string>& arguments,
                             : argument == "--record-movie" ? options.recordMoviePath
                                                            : options.playMoviePath;
       target = value();
+    } else if (argument == "--renderer") {
+      if (!hasValue) return "--renderer needs plain, sse2 or avx2";
+      if (std::string error = parseRendererPath(value(), options.renderer); !error.empty())
+        return error;
     } else if (argument == "--hold") {
       RunnerHold hold;
       if (!hasValue || !parseHold(value(), hold))
@@ -313,6 +333,7 @@ int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
   auto machine = createMachine(options.edition);
   machine->region = options.region;
   machine->layers.limitSprites = options.limitSprites;
+  if (options.renderer) machine->lines.path = *options.renderer;
   if (usesPaletteFile(edition)) {
     if (const std::string error = loadPalette(options, *machine); !error.empty()) {
       err << "morvell-headless: cannot read palette " << options.palettePath << ": " << error

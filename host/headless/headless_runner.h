@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/console_rules.h"
 #include "editions/edition_description.h"
+#include "core/renderer.h"
 
 // Pad-1 buttons the runner can hold, as bits of RunnerHold::buttons.
 enum RunnerButton : uint32_t {
@@ -34,10 +36,11 @@ struct RunnerOptions {
   std::string wavPath;
   std::string memoryDumpPath;
   std::vector<RunnerHold> holds;
-  std::string loadStatePath;    // a save state loaded before the first frame
-  std::string saveStatePath;    // a save state written after the last frame
-  std::string recordMoviePath;  // a movie recorded from the first frame on
-  std::string playMoviePath;    // a movie played from the first frame on
+  std::string loadStatePath;             // a save state loaded before the first frame
+  std::string saveStatePath;             // a save state written after the last frame
+  std::string recordMoviePath;           // a movie recorded from the first frame on
+  std::string playMoviePath;             // a movie played from the first frame on
+  std::optional<RendererPath> renderer;  // none: the fastest this processor has
   std::string gamePath;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "headless_program.h"
@@ -41,6 +42,17 @@ TEST(RunnerArguments, AcceptsTheDocumentedForms) {
   EXPECT_EQ(options.holds[1].buttons, kButtonStart);
   EXPECT_EQ(options.pngPath, "a.png");
   EXPECT_EQ(options.gamePath, "game.sms");
+  EXPECT_FALSE(options.renderer.has_value());
+  RunnerOptions plain;
+  ASSERT_EQ(parseRunnerArguments({"--renderer", "plain", "game.sms"}, plain), "");
+  EXPECT_EQ(plain.renderer, RendererPath::Plain);
+}
+
+// A renderer path this processor or build cannot run, if there is one.
+std::optional<RendererPath> missingRendererPath() {
+  for (RendererPath path : kRendererPaths)
+    if (!rendererPathAvailable(path)) return path;
+  return std::nullopt;
 }
 
 TEST(RunnerArguments, RejectsMalformedForms) {
@@ -56,6 +68,8 @@ TEST(RunnerArguments, RejectsMalformedForms) {
       {"--hold", "3-9:jump", "g.sms"},
       {"--hold", "3-9:", "g.sms"},
       {"--png"},
+      {"--renderer", "g.sms"},
+      {"--renderer", "fast", "g.sms"},
       {"--verbose", "g.sms"},
       {"one.sms", "two.sms"},
   };
@@ -75,13 +89,18 @@ TEST(RunnerProgram, ExitStatusesAndMessages) {
     int status;
     std::string mustContain;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"", 2, "usage: morvell-headless"},
       {"--frames x game.sms", 2, "usage:"},
+      {"--renderer fast game.sms", 2, "--renderer needs plain, sse2 or avx2"},
       {(folder / "missing.sms").string(), 1, "missing.sms: the file does not exist"},
       {folder.string(), 1, "not a regular file"},
       {"--frames 3 " + (folder / "empty.sms").string(), 1, "empty.sms: the file is empty"},
   };
+  if (const auto missing = missingRendererPath()) {
+    const std::string name = rendererPathName(*missing);
+    cases.push_back({"--renderer " + name + " game.sms", 2, "--renderer " + name + ": "});
+  }
   for (const Case& c : cases) {
     const Outcome outcome = runProgram(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "core/machine.h"
 
@@ -164,17 +165,18 @@ void randomiseSpriteTable(Machine& m, std::mt19937& random) {
 struct EditionCase {
   Edition edition;
   bool gameGear;
-  bool plainInstructions = false;  // the paths for processors without AVX2
 };
 
-class RendererModelTest : public ::testing::TestWithParam<EditionCase> {};
+class RendererModelTest : public ::testing::TestWithParam<std::tuple<EditionCase, RendererPath>> {};
 
 TEST_P(RendererModelTest, FramesMatchTheModel) {
-  std::mt19937 random(2024 + static_cast<int>(GetParam().edition) * 2 + GetParam().gameGear);
-  auto m = createMachine(GetParam().edition);
-  m->isGameGear = GetParam().gameGear ? -1 : 0;
+  const auto [edition, path] = GetParam();
+  if (!rendererPathAvailable(path)) GTEST_SKIP() << "this processor cannot run the path";
+  std::mt19937 random(2024 + static_cast<int>(edition.edition) * 2 + edition.gameGear);
+  auto m = createMachine(edition.edition);
+  m->isGameGear = edition.gameGear ? -1 : 0;
+  m->lines.path = path;
   resetVdp(*m);
-  if (GetParam().plainInstructions) m->lines.vectors = false;
   ModelOutput model;
   for (int32_t frame = 0; frame < 90; ++frame) {
     // New video memory now and then; between those, frames that mostly repeat the last.
@@ -233,21 +235,22 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
   }
 }
 
-std::string editionCaseName(const ::testing::TestParamInfo<EditionCase>& info) {
+std::string caseName(const ::testing::TestParamInfo<RendererModelTest::ParamType>& info) {
   const char* const names[] = {"Morvell", "Morvell320", "BrannockPlus", "Halberd"};
-  return std::string(names[static_cast<int>(info.param.edition)]) +
-         (info.param.gameGear ? "GameGear" : "MasterSystem") +
-         (info.param.plainInstructions ? "Plain" : "");
+  const auto [edition, path] = info.param;
+  return std::string(names[static_cast<int>(edition.edition)]) +
+         (edition.gameGear ? "GameGear_" : "MasterSystem_") + rendererPathName(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, RendererModelTest,
-                         ::testing::Values(EditionCase{Edition::Morvell321, false},
-                                           EditionCase{Edition::Morvell321, true},
-                                           EditionCase{Edition::BrannockPlus, false},
-                                           EditionCase{Edition::BrannockPlus, true},
-                                           EditionCase{Edition::Halberd, false},
-                                           EditionCase{Edition::Morvell321, false, true},
-                                           EditionCase{Edition::BrannockPlus, true, true}),
-                         editionCaseName);
+// Every path on every rule set; a path the processor lacks is skipped.
+INSTANTIATE_TEST_SUITE_P(
+    Editions, RendererModelTest,
+    ::testing::Combine(::testing::Values(EditionCase{Edition::Morvell321, false},
+                                         EditionCase{Edition::Morvell321, true},
+                                         EditionCase{Edition::BrannockPlus, false},
+                                         EditionCase{Edition::BrannockPlus, true},
+                                         EditionCase{Edition::Halberd, false}),
+                       ::testing::ValuesIn(kRendererPaths)),
+    caseName);
 
 }  // namespace

@@ -13,8 +13,8 @@ struct RunOutput {
 };
 
 inline RunOutput runRunner(const std::string& arguments) {
-  const std::string command =
-      std::string(MORVELL_BIN_DIR) + "/morvell-headless " + arguments + " 2>&1";
+  const std::string command = std::string(MORVELL_PROGRAM_LAUNCHER " ") +
+                              MORVELL_BIN_DIR "/morvell-headless " + arguments + " 2>&1";
   RunOutput out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

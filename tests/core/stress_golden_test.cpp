@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/renderer.h"
 #include "core/runner_process.h"
 
 namespace {
@@ -60,6 +61,16 @@ TEST_P(StressGolden, LastFrameMatchesTheRecordedPicture) {
             cartridge("stress.sms"));
   ADD_FAILURE() << c.name << ": hash " << hash << ", expected " << c.hash << "; picture written to "
                 << png;
+}
+
+// Each renderer path this processor has draws the same picture.
+TEST(StressGolden, EveryRendererPathDrawsTheRecordedPicture) {
+  const StressFrame& c = kStressFrames[1];
+  for (RendererPath path : kRendererPaths) {
+    if (!rendererPathAvailable(path)) continue;
+    const std::string renderer = std::string("--renderer ") + rendererPathName(path);
+    EXPECT_EQ(runForHash("stress.sms", c.frames, "", renderer), c.hash) << renderer;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, StressGolden, testing::ValuesIn(kStressFrames),
