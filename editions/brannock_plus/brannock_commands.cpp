@@ -63,9 +63,12 @@ void stopRecording(DesktopApp& app) {
   tell(app, stopMovieRecording(app.machine, brannock(app).movie));
 }
 
-// Playback ends with the machine started again from power-on.
+// Playback ends with the machine started again from power-on and the time played told.
 void stopPlayback(DesktopApp& app) {
-  if (closeMoviePlayback(app.machine, brannock(app).movie)) resetMachine(app.machine);
+  if (!closeMoviePlayback(app.machine, brannock(app).movie)) return;
+  stopPlayTime(brannock(app).playTime);
+  resetMachine(app.machine);
+  tellTimePlayed(app, brannock(app).playTime);
 }
 
 void buildFileMenu(DesktopApp& app, QMenu* file) {
@@ -231,8 +234,10 @@ void moviePlayCommand(DesktopApp& app) {
     return;
   }
   if (machine.movieRecording || !gameRuns(app)) return;
-  tell(app, startMoviePlayback(machine, brannock(app).movie, currentMoviePath(app), nullptr,
+  bool started = false;
+  tell(app, startMoviePlayback(machine, brannock(app).movie, currentMoviePath(app), &started,
                                app.program.edition.files.movieHeaderForm));
+  if (started) startPlayTime(brannock(app).playTime);
 }
 
 void stopMovies(DesktopApp& app) {
