@@ -192,10 +192,8 @@ void refreshBrannockMenus(DesktopApp& app) {
 }
 
 void loadRomCommand(DesktopApp& app) {
-  if (!app.dialogs.openFile) return;
   const QString path =
-      app.dialogs.openFile(app.window.get(), "load rom",
-                           "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip", QString());
+      chooseGameFile(app, "load rom", "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip");
   if (!path.isEmpty()) loadGame(app, path);
 }
 
