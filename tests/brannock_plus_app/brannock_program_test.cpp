@@ -395,6 +395,8 @@ TEST(BrannockMovies, PlaybackEndsWithTheTimePlayed) {
       EXPECT_TRUE(time.secondsTimer->isActive());
       EXPECT_TRUE(time.millisecondsTimer->isActive());
       EXPECT_EQ(time.seconds, 0);
+      // Set by hand below: real ticks would race the steps, which come between frames.
+      time.millisecondsTimer->setInterval(1 << 30);
     }
     if (pass > 21 && app.machine.moviePlaying) {
       time.seconds = 2;  // where 2 and 7 ticks would have left them

@@ -315,7 +315,8 @@ TEST(DesktopTimeFeatures, ARewindThatCannotCutTheMovieEndsTheRecordingAndItsCapt
     return pass < 11;
   });
   ASSERT_EQ(rig.script.asked.size(), 1u);
-  EXPECT_TRUE(rig.script.asked[0].text.contains("demo.vm0")) << rig.script.asked[0].text;
+  EXPECT_TRUE(rig.script.asked[0].text.contains("demo.vm0"))
+      << rig.script.asked[0].text.toStdString();
 }
 
 }  // namespace

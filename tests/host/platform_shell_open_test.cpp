@@ -18,13 +18,15 @@ TEST(PlatformShellOpen, ReportsOnlyWhatXdgOpenCouldNotOpen) {
   struct Case {
     const char* script;
     const char* reason;  // null: nothing reported
+    int openingTimeMs;
   };
   const Case cases[] = {
-      {"exit 0", nullptr},
-      {"exit 2", "xdg-open could not find it"},
-      {"exit 4", "the program chosen for it could not open it"},
-      {"exit 9", "xdg-open ended with status 9"},
-      {"/bin/sleep 1; exit 4", nullptr},  // the program it started ran until after the opening time
+      {"exit 0", nullptr, 10000},
+      {"exit 2", "xdg-open could not find it", 10000},
+      {"exit 4", "the program chosen for it could not open it", 10000},
+      {"exit 9", "xdg-open ended with status 9", 10000},
+      // The program it started ran on until after the opening time.
+      {"/bin/sleep 1; exit 4", nullptr, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
