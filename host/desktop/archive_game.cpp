@@ -44,7 +44,7 @@ bool isGameFileName(const QString& name) {
 }
 
 // An archive that holds no game named like it: its own bytes are no game either, so the
-// user is told which games it does hold, under which name each would load.
+// user is told which games it does hold.
 QString noGameOfThatNameMessage(const QString& archiveName, const QString& baseName,
                                 const QStringList& extracted) {
   QStringList games;
