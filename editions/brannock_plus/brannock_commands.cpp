@@ -63,9 +63,12 @@ void stopRecording(DesktopApp& app) {
   tell(app, stopMovieRecording(app.machine, brannock(app).movie));
 }
 
-// Playback ends with the machine started again from power-on.
+// Playback ends with the machine started again from power-on and the time played told.
 void stopPlayback(DesktopApp& app) {
-  if (closeMoviePlayback(app.machine, brannock(app).movie)) resetMachine(app.machine);
+  if (!closeMoviePlayback(app.machine, brannock(app).movie)) return;
+  stopPlayTime(brannock(app).playTime);
+  resetMachine(app.machine);
+  tellTimePlayed(app, brannock(app).playTime);
 }
 
 void buildFileMenu(DesktopApp& app, QMenu* file) {
@@ -189,10 +192,8 @@ void refreshBrannockMenus(DesktopApp& app) {
 }
 
 void loadRomCommand(DesktopApp& app) {
-  if (!app.dialogs.openFile) return;
   const QString path =
-      app.dialogs.openFile(app.window.get(), "load rom",
-                           "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip", QString());
+      chooseGameFile(app, "load rom", "Supported files (*.gg;*.sms;*.zip)|*.gg;*.sms;*.zip");
   if (!path.isEmpty()) loadGame(app, path);
 }
 
@@ -231,8 +232,10 @@ void moviePlayCommand(DesktopApp& app) {
     return;
   }
   if (machine.movieRecording || !gameRuns(app)) return;
-  tell(app, startMoviePlayback(machine, brannock(app).movie, currentMoviePath(app), nullptr,
+  bool started = false;
+  tell(app, startMoviePlayback(machine, brannock(app).movie, currentMoviePath(app), &started,
                                app.program.edition.files.movieHeaderForm));
+  if (started) startPlayTime(brannock(app).playTime);
 }
 
 void stopMovies(DesktopApp& app) {

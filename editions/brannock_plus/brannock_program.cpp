@@ -29,6 +29,7 @@ void build(DesktopApp& app, QMenuBar* bar) {
   layers.backgroundColourIndex = b.settings.backgroundColour;
   layers.limitSprites = b.settings.limitSprites;
   buildBrannockMenus(app, bar);
+  makePlayTimeTimers(b.playTime, app.window.get());
 }
 
 void sizeWindow(DesktopApp& app) { sizeBrannockWindow(app, brannock(app).settings.zoom); }

@@ -7,6 +7,7 @@
 #include "editions/brannock_plus/brannock_settings.h"
 #include "features/input_movie.h"
 #include "host/desktop/desktop_program.h"
+#include "host/desktop/play_time.h"
 #include "host/platform/settings_store.h"
 
 struct DesktopApp;
@@ -51,6 +52,7 @@ struct BrannockState {
   BrannockSettings settings;
   SettingsStore inputDialogStore;  // where the input dialog leaves its position
   MovieFile movie;
+  PlayTime playTime;  // a movie's playing time, counted as Morvell counts it
   BrannockMenus menus;
 };
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenuBar>
+#include <QSettings>
 #include <array>
 
 #include "core/cartridge.h"
@@ -14,6 +15,7 @@
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
 #include "host/palette/palette_file.h"
+#include "host/platform/data_folders.h"
 #include "host/platform/dialogs.h"
 
 namespace {
@@ -135,22 +137,43 @@ std::shared_ptr<void> makeHalberdState(bool (*inputPending)()) {
   return state;
 }
 
-bool prepareHalberd(Machine& machine, const QString& folder, const Dialogs& dialogs) {
-  const QString path = QDir(folder).filePath(kPaletteFileName);
-  std::string why;
-  switch (readPaletteFile(path.toStdString(), machine.smsColourTable, why)) {
-    case PaletteStatus::Read: break;
-    case PaletteStatus::Missing:
-      dialogs.message(nullptr, kPaletteMissingMessage, "Error", MessageIcon::Critical,
-                      MessageButtons::Ok);
-      return false;
-    case PaletteStatus::Unreadable:
-      // A file that is there but cannot be read would otherwise leave every colour black.
-      dialogs.message(nullptr,
-                      QString("Master System Color Palette File 'sms.pal' cannot be read: %1.")
-                          .arg(QString::fromStdString(why)),
-                      "Error", MessageIcon::Critical, MessageButtons::Ok);
-      return false;
+QStringList paletteLocations(const QString& programFolder) {
+  const QString name = QString::fromLatin1(kPaletteFileName);
+  if (!isInstalledProgram(programFolder, kHalberdEdition.commandName)) {
+    return {QDir(programFolder).filePath(name)};
+  }
+  return {QDir(userDataFolder(kHalberdEdition.name)).filePath(name),
+          QDir(shippedFolder(programFolder, kHalberdEdition.commandName)).filePath(name)};
+}
+
+bool prepareHalberd(Machine& machine, const QString& programFolder, const Dialogs& dialogs) {
+  // Halberd keeps no settings, yet a Qt file dialog writes its history and last folder into
+  // the user's QtProject.conf whenever it closes. Qt's own per-user store is pointed where
+  // no file can ever be, so nothing is written there (nor read).
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+  const QStringList locations = paletteLocations(programFolder);
+  auto error = [&dialogs](const QString& text) {
+    dialogs.message(nullptr, text, "Error", MessageIcon::Critical, MessageButtons::Ok);
+    return false;
+  };
+  bool found = false;
+  for (const QString& path : locations) {
+    std::string why;
+    const PaletteStatus status = readPaletteFile(path.toStdString(), machine.smsColourTable, why);
+    if (status == PaletteStatus::Missing) continue;
+    // A damaged file is told, not passed over for the next one: its colours were wanted.
+    if (status == PaletteStatus::Unreadable) {
+      return error(QStringLiteral("Master System Color Palette File '%1' cannot be read: %2.")
+                       .arg(QDir::toNativeSeparators(path), QString::fromStdString(why)));
+    }
+    found = true;
+    break;
+  }
+  if (!found) {
+    QStringList places;
+    for (const QString& path : locations) places << QDir::toNativeSeparators(path);
+    return error(QStringLiteral("%1\n\nLooked for it as:\n%2")
+                     .arg(kPaletteMissingMessage, places.join('\n')));
   }
   machine.controllers.portDcValue = 0xFF;
   machine.controllers.ggPort0Value = 0xFF;
@@ -170,8 +193,7 @@ std::unique_ptr<DesktopApp> startHalberd(Machine& machine, const QString& folder
 }
 
 void loadRom(DesktopApp& app) {
-  const QString path = app.dialogs.openFile(app.window.get(), "load rom",
-                                            "supported files (*.gg;*.sms)|*.gg;*.sms", "");
+  const QString path = chooseGameFile(app, "load rom", "supported files (*.gg;*.sms)|*.gg;*.sms");
   if (path.isEmpty()) return;
   loadGame(app, path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "host/desktop/desktop_program.h"
@@ -29,13 +30,19 @@ std::shared_ptr<void> makeHalberdState(bool (*inputPending)() = nullptr);
 inline constexpr char kPaletteMissingMessage[] =
     "Master System Color Palette File 'sms.pal' not found!";
 
-// Before any window: the colours from sms.pal in `folder` (on failure the error box is shown
-// and false returned), the pad bytes released and slot 2 on ROM.
-bool prepareHalberd(Machine& machine, const QString& folder, const Dialogs& dialogs);
+// Where sms.pal is looked for, in order. Run from its build or a copy of its own: beside the
+// program. Installed: the user's own copy in the per-user data folder
+// ($XDG_DATA_HOME/Halberd/sms.pal), then the one it ships (share/halberd/sms.pal).
+QStringList paletteLocations(const QString& programFolder);
+
+// Before any window: Qt's own per-user state kept nowhere (Halberd keeps no settings), the
+// colours from the first sms.pal found (a missing, short or unreadable one is told in the
+// error box and false returned), the pad bytes released and slot 2 on ROM.
+bool prepareHalberd(Machine& machine, const QString& programFolder, const Dialogs& dialogs);
 
 // The program up to its window, not yet shown (tests; main() runs the same steps): null when
 // the palette cannot be read, after the error box.
-std::unique_ptr<DesktopApp> startHalberd(Machine& machine, const QString& folder,
+std::unique_ptr<DesktopApp> startHalberd(Machine& machine, const QString& programFolder,
                                          const Dialogs& dialogs, bool (*inputPending)() = nullptr);
 
 // Menu commands.

@@ -1,6 +1,7 @@
 #include "core/machine.h"
 #include "editions/halberd/halberd_program.h"
 #include "host/desktop/desktop_main.h"
+#include "host/platform/program_folder.h"
 
 // The desktop entry this program is started from; set by the install rules.
 #ifndef MORVELL_DESKTOP_ID
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   main.joysticks = false;
   main.commandLineGame = false;
   main.makeState = [](Machine&) { return makeHalberdState(); };
-  main.prepare = prepareHalberd;
+  // sms.pal is looked for from the program's own folder (installed or not).
+  main.prepare = [](Machine& machine, const QString&, const Dialogs& dialogs) {
+    return prepareHalberd(machine, programFolder(), dialogs);
+  };
   return runDesktopProgram(argc, argv, kHalberdProgram, main);
 }

@@ -1,6 +1,7 @@
 #include "editions/morvell/commands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 
 #include "core/frame_loop.h"
@@ -91,7 +92,18 @@ void toggleSound(DesktopApp& app) {
   }
 }
 
-void openChangelogCommand(DesktopApp& app) { openDocument(shippedFile(app, "changelog.txt")); }
+void openChangelogCommand(DesktopApp& app) {
+  const QString path = shippedFile(app, "changelog.txt");
+  DesktopApp* a = &app;
+  // A Help entry that does nothing leaves the user guessing; say what could not be opened.
+  openDocument(path, app.window.get(), [a, path](const QString& reason) {
+    if (!a->dialogs.message) return;
+    a->dialogs.message(a->window.get(),
+                       QStringLiteral("The file %1 could not be opened: %2.")
+                           .arg(QDir::toNativeSeparators(path), reason),
+                       productName(), MessageIcon::Exclamation, MessageButtons::Ok);
+  });
+}
 
 void showAboutDialog(DesktopApp& app) {
   if (!morvell(app).about) {

@@ -31,20 +31,14 @@ void startTimers(DesktopApp& app) {
   MorvellState& m = morvell(app);
   m.timers[0] = app.joystickTimer;
   m.timers[4] = app.screenSaverTimer;
-  const int intervals[3] = {1000, 1000, 1};
-  for (int i = 1; i < 4; ++i) {
-    m.timers[i] = new QTimer(app.window.get());
-    m.timers[i]->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
-    m.timers[i]->setInterval(intervals[i - 1]);
-  }
-  MorvellState* s = &m;
-  QObject::connect(m.timers[2], &QTimer::timeout, [s] { ++s->secondsPlayed; });
-  QObject::connect(m.timers[3], &QTimer::timeout, [s] {
-    if (s->millisecondsPlayed == 1000) s->millisecondsPlayed = 0;
-    ++s->millisecondsPlayed;
-  });
+  m.timers[1] = new QTimer(app.window.get());
+  m.timers[1]->setObjectName("Timer2");
+  m.timers[1]->setInterval(1000);
   // Timer2's rewind snapshots belong to a feature, which connects to it. Timer3 and Timer4
   // count a movie's playing time and run only while one plays.
+  makePlayTimeTimers(m.playTime, app.window.get());
+  m.timers[2] = m.playTime.secondsTimer;
+  m.timers[3] = m.playTime.millisecondsTimer;
   m.timers[1]->start();
 }
 

@@ -8,6 +8,7 @@
 #include "editions/morvell/host_settings.h"
 #include "editions/morvell/main_menus.h"
 #include "host/desktop/desktop_program.h"
+#include "host/desktop/play_time.h"
 #include "host/input/input.h"
 #include "host/platform/display_modes.h"
 #include "host/platform/sound_output.h"
@@ -40,9 +41,7 @@ struct MorvellState {
   HostSettings settings;
   SoundOutput sound;
   std::vector<DisplayMode> resolutions;  // distinct modes in the order first met
-  // Movie playing time, counted by Timer3 and Timer4.
-  int32_t secondsPlayed = 0;
-  int32_t millisecondsPlayed = 0;
+  PlayTime playTime;                     // a movie's playing time, counted by Timer3 and Timer4
   QImage idlePicture;
   MainMenus menus;
   std::array<QTimer*, 5> timers{};  // Timer1..Timer5; 1 and 5 are the shared front end's

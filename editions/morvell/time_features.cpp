@@ -11,12 +11,12 @@
 #include "editions/morvell/main_menus.h"
 #include "editions/morvell/morvell_program.h"
 #include "features/feature_files.h"
-#include "features/feature_messages.h"
 #include "features/input_movie.h"
 #include "features/rewinds.h"
 #include "features/save_states.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/desktop/play_time.h"
 #include "host/desktop/presentation.h"
 
 namespace {
@@ -90,21 +90,15 @@ void stopMovieRecordingCommand(DesktopApp& app) {
 }
 
 // Ends playback as the design has it: the machine starts again from power-on and the user is
-// told how long the movie played.
+// told how long the movie played. The counting stops before the reset, whose sound device
+// may open an error box that would otherwise count as playing time.
 void stopMoviePlaybackCommand(DesktopApp& app) {
   TimeFeatures& t = featuresOf(app);
   t.moviePlay->setText("&Play\tF8");
   if (!closeMoviePlayback(app.machine, t.movie)) return;
+  stopPlayTime(morvell(app).playTime);
   resetMachine(app.machine);
-  morvell(app).timers[2]->stop();
-  morvell(app).timers[3]->stop();
-  if (morvell(app).millisecondsPlayed == 1000) morvell(app).millisecondsPlayed = 0;
-  if (app.dialogs.message) {
-    app.dialogs.message(app.window.get(),
-                        QString::fromStdString(timePlayedMessage(morvell(app).secondsPlayed,
-                                                                 morvell(app).millisecondsPlayed)),
-                        productName(), MessageIcon::Information, MessageButtons::Ok);
-  }
+  tellTimePlayed(app, morvell(app).playTime);
 }
 
 void recordCommand(DesktopApp& app) {
@@ -133,10 +127,7 @@ void playCommand(DesktopApp& app) {
   tell(app, error);
   if (!started) return;
   t.moviePlay->setText("&Stop\tF8");
-  morvell(app).secondsPlayed = 0;
-  morvell(app).millisecondsPlayed = 0;
-  morvell(app).timers[2]->start();
-  morvell(app).timers[3]->start();
+  startPlayTime(morvell(app).playTime);
 }
 
 void resetAndRecordCommand(DesktopApp& app) {
@@ -168,7 +159,10 @@ void loadThenRecordCommand(DesktopApp& app) {
 
 void rewindCommand(DesktopApp& app) {
   TimeFeatures& t = featuresOf(app);
-  tell(app, rewindOneStep(app.machine, t.movie, t.folders, gameNameOf(app)));
+  const std::string error = rewindOneStep(app.machine, t.movie, t.folders, gameNameOf(app));
+  // A movie that could not be cut back has ended its recording.
+  if (!app.machine.movieRecording) t.movieRecord->setText("&Record\tF7");
+  tell(app, error);
 }
 
 void eraseRewindsCommand(DesktopApp& app) {

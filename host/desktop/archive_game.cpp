@@ -39,6 +39,27 @@ QString findArchiveGame(const QString& folder, const QString& baseName,
 
 ArchiveGame failure(const QString& message) { return ArchiveGame{false, QString(), message}; }
 
+bool isGameFileName(const QString& name) {
+  return name.endsWith(".gg", Qt::CaseInsensitive) || name.endsWith(".sms", Qt::CaseInsensitive);
+}
+
+// An archive that holds no game named like it: its own bytes are no game either, so the
+// user is told which games it does hold.
+QString noGameOfThatNameMessage(const QString& archiveName, const QString& baseName,
+                                const QStringList& extracted) {
+  QStringList games;
+  for (const QString& name : extracted)
+    if (isGameFileName(name)) games << name;
+  games.sort(Qt::CaseInsensitive);
+  QString text = QStringLiteral("The archive %1 holds no game named %2.gg or %2.sms.")
+                     .arg(archiveName, baseName);
+  if (games.isEmpty()) return text + QStringLiteral("\n\nIt holds no .gg or .sms game at all.");
+  return text + QStringLiteral(
+                    "\n\nThe games it holds: %1.\n\nAn archive loads the game named "
+                    "like the archive itself.")
+                    .arg(games.join(", "));
+}
+
 }  // namespace
 
 ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folderPath,
@@ -59,14 +80,15 @@ ArchiveGame extractArchiveGame(const QString& archivePath, const QString& folder
                        .arg(archiveName, fault.name, fault.reason));
   }
   const QString game = findArchiveGame(folder, baseName, result.extracted);
-  // Running the archive itself as an image is what an archive without a game named after
-  // it gets; a game that was in it but stayed locked (password cancelled or wrong) is a
-  // failed extraction instead.
+  // A game that was in it but stayed locked (password cancelled or wrong) is a failed
+  // extraction.
   if (game.isEmpty() && !result.skipped.isEmpty()) {
     return failure(QStringLiteral("The archive %1 could not be extracted: %2 was not unlocked.")
                        .arg(archiveName, result.skipped.join(", ")));
   }
-  return ArchiveGame{true, game.isEmpty() ? archivePath : game, QString()};
+  if (game.isEmpty())
+    return failure(noGameOfThatNameMessage(archiveName, baseName, result.extracted));
+  return ArchiveGame{true, game, QString()};
 }
 
 bool openArchiveGame(QString& path, const QString& folder, const Dialogs& dialogs, QWidget* parent,

@@ -10,10 +10,11 @@ struct Dialogs;
 class QWidget;
 
 // A game archive opened for loading: extracted into a folder the program names, and the game
-// named like the archive picked from what came out.
+// named like the archive picked from what came out. An archive without such a game loads
+// nothing; the message names the games it holds.
 struct ArchiveGame {
   bool ok = false;  // false: the load is abandoned, for the reason in message
-  QString path;     // the game to load; the archive itself when it holds no game named like it
+  QString path;     // the game to load
   QString message;  // the user's message when ok is false
 };
 

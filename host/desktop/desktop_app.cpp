@@ -1,6 +1,7 @@
 #include "host/desktop/desktop_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
@@ -283,4 +284,13 @@ bool closeRequest(DesktopApp& app) {
   }
   QCoreApplication::quit();
   return true;
+}
+
+QString chooseGameFile(DesktopApp& app, const QString& title, const QString& filter) {
+  if (!app.dialogs.openFile) return {};
+  // Named always, so the dialog never starts where Qt's own memory of another run left it.
+  const QString start = app.lastGameFolder.isEmpty() ? QDir::currentPath() : app.lastGameFolder;
+  const QString path = app.dialogs.openFile(app.window.get(), title, filter, start);
+  if (!path.isEmpty()) app.lastGameFolder = QFileInfo(path).absolutePath();
+  return path;
 }

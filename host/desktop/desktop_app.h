@@ -65,6 +65,7 @@ struct DesktopApp {
   std::bitset<256> keysDownInPicture;
   PictureHooks pictureHooks;  // both picture areas paint and take keys through these
   QImage frameImage;          // wraps machine.frame, never copied
+  QString lastGameFolder;     // of the last game chosen with chooseGameFile, this run only
 
   QTimer* joystickTimer = nullptr;     // Timer1: 1 ms while a game runs
   QTimer* screenSaverTimer = nullptr;  // Timer5: 59 s, keeps the screen saver off in play
@@ -104,6 +105,10 @@ bool gameRuns(const DesktopApp& app);
 PictureArea* pictureInUse(DesktopApp& app);
 // A message box titled with the program's name; empty texts show nothing.
 void tellUser(DesktopApp& app, const QString& text);
+
+// The file dialog for a game, starting in the folder of the last game chosen with it during
+// this run (at first in the current folder); returns the chosen path or an empty text.
+QString chooseGameFile(DesktopApp& app, const QString& title, const QString& filter);
 
 // Game loading: a chosen file (an archive is extracted into the temporary folder), loaded
 // and run; returns only when the game has been unloaded again. A missing file changes

@@ -46,6 +46,11 @@ PaletteStatus readPaletteFile(const std::string& path, std::array<uint32_t, 64>&
     return PaletteStatus::Unreadable;
   }
   bytes.resize(static_cast<size_t>(file.gcount()));
+  if (bytes.size() < kPaletteEntryBytes) {
+    why = "it holds " + std::to_string(bytes.size()) + " bytes, but its 64 colours take " +
+          std::to_string(kPaletteEntryBytes);
+    return PaletteStatus::Unreadable;
+  }
   colours = coloursFromPaletteBytes(bytes);
   return PaletteStatus::Read;
 }

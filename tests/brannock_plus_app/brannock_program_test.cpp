@@ -15,7 +15,16 @@
 
 namespace {
 
-enum Key { kBackspace = 8, kPause = 19, kEscape = 27, kF1 = 112, kF5 = 116, kF7 = 118, kF9 = 120 };
+enum Key {
+  kBackspace = 8,
+  kPause = 19,
+  kEscape = 27,
+  kF1 = 112,
+  kF5 = 116,
+  kF7 = 118,
+  kF8 = 119,
+  kF9 = 120
+};
 
 TEST(BrannockMenus, EntriesNeedingAGameFollowItAndMovieCaptionsSayStop) {
   BrannockRig rig;
@@ -365,6 +374,64 @@ TEST(BrannockAbout, FirstLineIsTheVersionLine) {
   ASSERT_EQ(rig.script.asked.size(), 1u);
   EXPECT_EQ(rig.script.asked[0].title, "Brannock+");
   EXPECT_TRUE(rig.script.asked[0].text.startsWith("Brannock+ v2.0 (11/12/06)\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Playback ends as in Morvell: the time the movie played, counted by the same two timers,
+// in a box titled with the program's name.
+TEST(BrannockMovies, PlaybackEndsWithTheTimePlayed) {
+  BrannockRig rig;
+  DesktopApp& app = rig.start();
+  PlayTime& time = brannock(app).playTime;
+  rig.play(rig.gameCopy("demo.sms", "Played.sms"), [&](int pass) {
+    if (pass == 2) runBrannockCommandKey(app, kF7, 0);
+    if (pass == 20) runBrannockCommandKey(app, kF7, 0);
+    if (pass == 21) {
+      runBrannockCommandKey(app, kF8, 0);
+      EXPECT_TRUE(app.machine.moviePlaying);
+      EXPECT_TRUE(time.secondsTimer->isActive());
+      EXPECT_TRUE(time.millisecondsTimer->isActive());
+      EXPECT_EQ(time.seconds, 0);
+      // Set by hand below: real ticks would race the steps, which come between frames.
+      time.millisecondsTimer->setInterval(1 << 30);
+    }
+    if (pass > 21 && app.machine.moviePlaying) {
+      time.seconds = 2;  // where 2 and 7 ticks would have left them
+      time.milliseconds = 7;
+    }
+    return app.machine.moviePlaying || pass < 22;
+  });
+  EXPECT_FALSE(time.secondsTimer->isActive());
+  EXPECT_FALSE(time.millisecondsTimer->isActive());
+  ASSERT_EQ(rig.script.asked.size(), 1u);
+  EXPECT_EQ(rig.script.asked[0].text, "Time played: 2.7 seconds.");
+  EXPECT_EQ(rig.script.asked[0].title, "Brannock+");
+  EXPECT_EQ(rig.script.asked[0].icon, MessageIcon::Information);
+}
+
+}  // namespace
+
+namespace {
+
+// "load rom..." starts in the current folder, then, for the rest of the run, in the folder
+// of the last game chosen; a cancel changes nothing.
+TEST(BrannockFiles, TheLoadDialogRemembersTheLastFolderForTheRun) {
+  BrannockRig rig;
+  DesktopApp& app = rig.start();
+  const QString games = rig.dir.path() + "/my games";
+  QDir().mkpath(games);
+  rig.script.fileAnswers = {games + "/gone.sms"};  // not there: nothing loads
+  loadRomCommand(app);
+  loadRomCommand(app);
+  loadRomCommand(app);
+  ASSERT_EQ(rig.script.asked.size(), 3u);
+  EXPECT_EQ(rig.script.asked[0].defaultText, QDir::currentPath());
+  EXPECT_EQ(rig.script.asked[1].defaultText, games);
+  EXPECT_EQ(rig.script.asked[2].defaultText, games);
+  EXPECT_FALSE(app.machine.running);
 }
 
 }  // namespace

@@ -77,8 +77,18 @@ TEST(HalberdPalette, FilesThatAreMissingShortOrNoFile) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(colours[0], 0x123456u) << "a failed read leaves the colours alone";
 
+  // Short of the 64 entries: damaged, not a palette of black colours.
   writeFile(folder / "short.pal", {0x00, 0x00, 0xFF, 0x10});
-  ASSERT_EQ(readPaletteFile((folder / "short.pal").string(), colours, why), PaletteStatus::Read);
+  EXPECT_EQ(readPaletteFile((folder / "short.pal").string(), colours, why),
+            PaletteStatus::Unreadable);
+  EXPECT_EQ(why, "it holds 4 bytes, but its 64 colours take 192");
+  EXPECT_EQ(colours[0], 0x123456u);
+
+  std::vector<uint8_t> whole(192, 0);
+  whole[2] = 0xFF;
+  whole[3] = 0x10;
+  writeFile(folder / "whole.pal", whole);
+  ASSERT_EQ(readPaletteFile((folder / "whole.pal").string(), colours, why), PaletteStatus::Read);
   EXPECT_EQ(colours[0], 0xFF0000u);
   EXPECT_EQ(colours[1], 0x000010u);
   EXPECT_EQ(colours[2], 0u);

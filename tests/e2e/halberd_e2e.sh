@@ -2,7 +2,7 @@
 # Halberd as a person uses it, under a window manager: without sms.pal only the error box
 # appears; with it, a game opened through the "load rom" dialog follows the arrow keys,
 # Ctrl+P freezes and resumes it, the first close stops the game and the second one ends
-# the program.
+# the program, leaving no Qt file-dialog history behind.
 #
 #   halberd_e2e.sh <halberd program> <sms.pal> <cartridge folder> <send_close_request>
 #
@@ -26,6 +26,8 @@ if [ -z "${HALBERD_E2E_UNDER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# Halberd keeps no settings, and no file-dialog history for Qt either.
+export XDG_CONFIG_HOME="$work/config"
 shots=${HALBERD_E2E_SHOTS:-$PWD/halberd_e2e_shots}
 pid=
 wm=
@@ -163,5 +165,6 @@ status=$?
 set -e
 pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+[ ! -e "$XDG_CONFIG_HOME/QtProject.conf" ] || fail "Halberd wrote Qt's file-dialog history"
 
 echo "halberd_e2e: 1 passed, 0 failed"

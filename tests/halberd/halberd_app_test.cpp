@@ -6,8 +6,10 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
 #include "host/palette/palette_file.h"
+#include "scoped_environment.h"
 
 namespace {
 
@@ -87,10 +90,14 @@ class HalberdTest : public ::testing::Test {
 };
 
 TEST_F(HalberdTest, MissingOrUnreadablePaletteShowsTheErrorAndNoWindow) {
+  const QString palette = QString::fromStdString((folder_ / "sms.pal").string());
   ASSERT_FALSE(start());
   ASSERT_EQ(script.asked.size(), 1u);
   EXPECT_EQ(script.asked[0].kind, DialogKind::Message);
-  EXPECT_EQ(script.asked[0].text, "Master System Color Palette File 'sms.pal' not found!");
+  // The design's sentence first, then where the program looked.
+  EXPECT_EQ(
+      script.asked[0].text,
+      "Master System Color Palette File 'sms.pal' not found!\n\nLooked for it as:\n" + palette);
   EXPECT_EQ(script.asked[0].title, "Error");
   EXPECT_EQ(script.asked[0].icon, MessageIcon::Critical);
 
@@ -98,11 +105,73 @@ TEST_F(HalberdTest, MissingOrUnreadablePaletteShowsTheErrorAndNoWindow) {
   ASSERT_FALSE(start());
   ASSERT_EQ(script.asked.size(), 2u);
   EXPECT_EQ(script.asked[1].title, "Error");
-  EXPECT_TRUE(script.asked[1].text.contains("sms.pal"));
+  EXPECT_TRUE(script.asked[1].text.contains(palette));
+}
+
+// A file shorter than the 64 colours would leave them black without a word: it is told as
+// a damaged palette, and the program does not start.
+TEST_F(HalberdTest, AShortPaletteIsToldAsDamaged) {
+  const struct {
+    size_t bytes;
+    bool starts;
+  } cases[] = {{0, false}, {3, false}, {191, false}, {192, true}, {193, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::vector<uint8_t> bytes = defaultPaletteBytes();
+    bytes.resize(c.bytes, 0x11);
+    writePalette(bytes);
+    script.asked.clear();
+    EXPECT_EQ(start(), c.starts);
+    if (c.starts) {
+      EXPECT_TRUE(script.asked.empty());
+      continue;
+    }
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(script.asked[0].title, "Error");
+    EXPECT_EQ(script.asked[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(script.asked[0].text.contains(
+        QStringLiteral("it holds %1 bytes, but its 64 colours take 192").arg(c.bytes)))
+        << script.asked[0].text.toStdString();
+  }
+}
+
+// Installed, the user's own sms.pal in the per-user data folder comes before the shipped one.
+TEST_F(HalberdTest, AnInstalledHalberdTakesTheUsersPaletteFirst) {
+  const fs::path bin = folder_ / "prefix" / "bin";
+  const fs::path shipped = folder_ / "prefix" / "share" / "halberd";
+  const fs::path user = folder_ / "data" / "Halberd";
+  fs::create_directories(bin);
+  fs::create_directories(shipped);
+  ScopedEnvironment dataHome("XDG_DATA_HOME",
+                             QByteArray::fromStdString((folder_ / "data").string()));
+  const QString program = QString::fromStdString(bin.string());
+  auto write = [](const fs::path& path, uint8_t first) {
+    std::vector<uint8_t> bytes = defaultPaletteBytes();
+    bytes[0] = first;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+
+  ASSERT_FALSE(prepareHalberd(*machine, program, scriptedDialogs(script)));
+  ASSERT_EQ(script.asked.size(), 1u);
+  EXPECT_TRUE(script.asked[0].text.endsWith(QString::fromStdString(
+      "\n" + (user / "sms.pal").string() + "\n" + (shipped / "sms.pal").string())))
+      << script.asked[0].text.toStdString();
+
+  write(shipped / "sms.pal", 0x22);
+  ASSERT_TRUE(prepareHalberd(*machine, program, scriptedDialogs(script)));
+  EXPECT_EQ(machine->smsColourTable[0], 0x22u);
+  write(user / "sms.pal", 0x33);
+  ASSERT_TRUE(prepareHalberd(*machine, program, scriptedDialogs(script)));
+  EXPECT_EQ(machine->smsColourTable[0], 0x33u);
+  EXPECT_EQ(script.asked.size(), 1u);
 }
 
 TEST_F(HalberdTest, WindowMenusAndPaletteColours) {
-  writePalette({0x00, 0x00, 0xFF});  // colour byte 00 is red; the rest of a short file black
+  std::vector<uint8_t> palette(192, 0);
+  palette[2] = 0xFF;  // colour byte 00 is red, the rest black
+  writePalette(palette);
   ASSERT_TRUE(start());
   EXPECT_EQ(machine->smsColourTable[0], 0xFF0000u);
   EXPECT_EQ(machine->smsColourTable[1], 0u);
@@ -150,6 +219,40 @@ TEST_F(HalberdTest, TheLoadDialogAndItsCancel) {
   EXPECT_EQ(script.asked[0].filter, "supported files (*.gg;*.sms)|*.gg;*.sms");
   EXPECT_FALSE(machine->running);
   EXPECT_EQ(machine->memory.bankCount, 0);
+}
+
+// The dialog starts in the current folder, then, for the rest of the run, in the folder of
+// the last game chosen.
+TEST_F(HalberdTest, TheLoadDialogRemembersTheLastFolderForTheRun) {
+  writePalette(defaultPaletteBytes());
+  ASSERT_TRUE(start());
+  const QString games = QString::fromStdString((folder_ / "my games").string());
+  QDir().mkpath(games);
+  QFile::copy(demo("demo.sms"), games + "/demo.sms");
+  script.fileAnswers.push_back(games + "/demo.sms");
+  after(300, [&] { unloadGame(*app); });
+  guardLoop();
+  halberd(*app).loadRom->trigger();
+  halberd(*app).loadRom->trigger();  // cancelled: the folder stays
+  halberd(*app).loadRom->trigger();
+  ASSERT_EQ(script.asked.size(), 3u);
+  EXPECT_EQ(script.asked[0].defaultText, QDir::currentPath());
+  EXPECT_EQ(script.asked[1].defaultText, games);
+  EXPECT_EQ(script.asked[2].defaultText, games);
+}
+
+// Halberd keeps no settings: Qt's file dialogs, which write their history into the user's
+// QtProject.conf when they close, leave nothing there either.
+TEST_F(HalberdTest, AFileDialogLeavesNoQtSettingsFile) {
+  const QString config = QString::fromStdString((folder_ / "config").string());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);  // the user's
+  writePalette(defaultPaletteBytes());
+  ASSERT_TRUE(start());
+  {
+    QFileDialog dialog(app->window.get(), "load rom", QDir::currentPath());
+    dialog.setDirectory(QString::fromStdString(folder_.string()));
+  }
+  EXPECT_FALSE(QFile::exists(config + "/QtProject.conf"));
 }
 
 TEST_F(HalberdTest, ClosingWhileRunningStopsTheGameAndClosingAgainEnds) {

@@ -137,4 +137,35 @@ TEST(DesktopLoading, ADamagedGameInAnArchiveIsReportedEvenWithAnOlderCopyLeftOve
   EXPECT_EQ(rig.app->window->windowTitle(), "Morvell 3.2.1");
 }
 
+// An archive without a game named like it loads nothing (its own bytes are no game) and
+// says which games it holds, if any.
+TEST(DesktopLoading, AnArchiveWithoutItsNamesakeGameLoadsNothingAndNamesItsGames) {
+  if (!haveZip()) GTEST_SKIP() << "zip is not installed";
+  struct Case {
+    const char* archive;
+    std::vector<std::pair<QString, QByteArray>> files;
+    const char* told;
+  };
+  const std::vector<Case> cases = {
+      {"othername.zip", {{"inner.sms", demoBytes()}, {"notes.txt", "hi"}}, "inner.sms"},
+      {"Two.zip", {{"b.GG", demoBytes()}, {"a.sms", demoBytes()}}, "a.sms, b.GG"},
+      {"holiday-docs.zip", {{"notes.txt", "hi"}}, "no .gg or .sms game"},
+  };
+  for (const Case& c : cases) {
+    DesktopRig rig;
+    const QString archive = makeArchive(rig, c.archive, c.files);
+    EXPECT_EQ(playGame(*rig.app, archive, [](int) { return false; }), 0) << c.archive;
+    EXPECT_FALSE(rig.machine->running);
+    ASSERT_EQ(rig.script.asked.size(), 1u) << c.archive;
+    const QString text = rig.script.asked[0].text;
+    const QString base = QString(c.archive).chopped(4);
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("The archive %1 holds no game named %2.gg or %2.sms").arg(c.archive, base)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(c.told)) << text.toStdString();
+    EXPECT_EQ(rig.script.asked[0].title, "Morvell");
+    EXPECT_EQ(rig.app->window->windowTitle(), "Morvell 3.2.1");
+  }
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QTest>
 
 #include "desktop_test_support.h"
 #include "host/input/input.h"
+#include "scoped_environment.h"
 
 namespace {
 
@@ -229,6 +231,55 @@ TEST(DesktopMenus, GameGearGameDisablesRegionAndControllerChoices) {
   EXPECT_TRUE(checked);
   refreshMenus(*rig.app);
   EXPECT_TRUE(m.region->menuAction()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// "&changelog.txt..." tells which file could not be opened and why, whether the file is
+// missing, xdg-open is, or xdg-open gives up.
+TEST(DesktopMenus, AChangelogThatCannotBeOpenedIsToldWithItsPath) {
+  struct Case {
+    bool changelog;
+    const char* xdgOpen;  // the stand-in's script; null: none on the path
+    const char* reason;
+  };
+  const Case cases[] = {
+      {false, "exit 0", "it does not exist"},
+      {true, nullptr, "xdg-open, which opens files and pages in their programs, is not installed"},
+      {true, "exit 3", "no program to open it with was found"},
+      {true, "exit 0", nullptr},
+  };
+  for (const Case& c : cases) {
+    DesktopRig rig;
+    const QString tools = rig.dir.path() + "/tools";
+    QDir().mkpath(tools);
+    if (c.xdgOpen) {
+      QFile script(tools + "/xdg-open");
+      ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+      script.write(QByteArray("#!/bin/sh\n") + c.xdgOpen + "\n");
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString changelog = rig.programFolder() + "/changelog.txt";
+    if (c.changelog) {
+      QFile file(changelog);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ScopedEnvironment path("PATH", tools.toUtf8());
+    rig.menus().changelog->trigger();
+    if (!c.reason) {
+      QTest::qWait(300);  // xdg-open ends at once, with nothing to report
+      EXPECT_TRUE(rig.script.asked.empty());
+      continue;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.script.asked.empty(); }, 5000)) << c.reason;
+    EXPECT_EQ(rig.script.asked[0].title, "Morvell");
+    EXPECT_EQ(rig.script.asked[0].text,
+              QStringLiteral("The file %1 could not be opened: ").arg(changelog) + c.reason +
+                  (QString(c.reason).endsWith("installed") ? " (Debian package xdg-utils)." : "."));
+  }
 }
 
 }  // namespace

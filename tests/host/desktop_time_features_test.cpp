@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "desktop_test_support.h"
@@ -172,17 +173,17 @@ TEST(DesktopTimeFeatures, RecordAndPlayChangeTheirCaptionsAndEndWithTheTimePlaye
       EXPECT_TRUE(morvell(*rig.app).timers[2]->isActive());
       refreshMenus(*rig.app);
       EXPECT_FALSE(record->isEnabled());
-      EXPECT_EQ(morvell(*rig.app).secondsPlayed, 0);
+      EXPECT_EQ(morvell(*rig.app).playTime.seconds, 0);
       for (int k = 0; k < 3; ++k) tickTimer(rig, 2);
-      EXPECT_EQ(morvell(*rig.app).secondsPlayed, 3);
-      morvell(*rig.app).millisecondsPlayed = 1000;
+      EXPECT_EQ(morvell(*rig.app).playTime.seconds, 3);
+      morvell(*rig.app).playTime.milliseconds = 1000;
       tickTimer(rig, 3);  // runs 1..1000
-      EXPECT_EQ(morvell(*rig.app).millisecondsPlayed, 1);
+      EXPECT_EQ(morvell(*rig.app).playTime.milliseconds, 1);
     }
     if (pass > 31 && rig.machine->moviePlaying) {
       // Where the timers would have left them after 3 and 40 ticks (the real ones tick too).
-      morvell(*rig.app).secondsPlayed = 3;
-      morvell(*rig.app).millisecondsPlayed = 40;
+      morvell(*rig.app).playTime.seconds = 3;
+      morvell(*rig.app).playTime.milliseconds = 40;
     }
     return rig.machine->moviePlaying || pass < 32;
   });
@@ -288,6 +289,70 @@ TEST(DesktopTimeFeatures, WhileAMoviePlaysRecordingAndLoadAndRecordDoNothing) {
   });
   EXPECT_TRUE(QFileInfo::exists(state));
   EXPECT_EQ(rig.script.asked.size(), 1u);  // the time played, nothing else
+}
+
+}  // namespace
+
+namespace {
+
+// A rewind whose movie cannot be cut back ends the recording: the entry offers "&Record"
+// again, and F7 then starts a new recording rather than stopping one that is gone.
+TEST(DesktopTimeFeatures, ARewindThatCannotCutTheMovieEndsTheRecordingAndItsCaption) {
+  DesktopRig rig;
+  const QString movie = rig.folder("movie states") + "/demo.vm0";
+  entry(rig, "mnuEnableRewind")->trigger();
+  QAction* record = entry(rig, "mnuMovieRecord");
+  playGame(*rig.app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 2) press(rig, kF7);
+    if (pass == 5) tickTimer(rig, 1);  // a snapshot inside the recording
+    if (pass == 10) {
+      QFile::remove(movie);  // the movie file gone: it cannot be cut back
+      onKeyDown(*rig.app, kBackspace, 0);
+      onKeyUp(*rig.app, kBackspace, 0);
+      EXPECT_FALSE(rig.machine->movieRecording);
+      EXPECT_EQ(record->text(), "&Record\tF7");
+    }
+    return pass < 11;
+  });
+  ASSERT_EQ(rig.script.asked.size(), 1u);
+  EXPECT_TRUE(rig.script.asked[0].text.contains("demo.vm0"))
+      << rig.script.asked[0].text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The reset that ends playback may open an error box (the sound device's); the time it
+// stays open is not playing time.
+TEST(DesktopTimeFeatures, TimePlayedLeavesOutABoxOpenDuringThePlaybackReset) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  const Dialogs scripted = app.dialogs;
+  app.dialogs.message = [&](QWidget* parent, const QString& text, const QString& title,
+                            MessageIcon icon, MessageButtons buttons) {
+    if (text == "The device is busy.") QTest::qWait(60);  // the box, open for a while
+    return scripted.message(parent, text, title, icon, buttons);
+  };
+  playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 2) press(rig, kF7);
+    if (pass == 20) press(rig, kF7);
+    if (pass == 21) press(rig, kF8);
+    if (pass == 25) {
+      morvell(app).playTime.seconds = 3;
+      morvell(app).playTime.milliseconds = 40;
+      const auto openSound = app.machine.host.openWaveOut;
+      app.machine.host.openWaveOut = [](void* context, Machine&) {
+        tellUser(*static_cast<DesktopApp*>(context), "The device is busy.");
+      };
+      press(rig, kF8);
+      app.machine.host.openWaveOut = openSound;
+    }
+    return pass < 26;
+  });
+  ASSERT_EQ(rig.script.asked.size(), 2u);
+  EXPECT_EQ(rig.script.asked[0].text, "The device is busy.");
+  EXPECT_EQ(rig.script.asked[1].text, "Time played: 3.40 seconds.");
 }
 
 }  // namespace
