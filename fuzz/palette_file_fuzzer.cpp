@@ -1,0 +1,52 @@
+// Halberd's sms.pal of any content, read as at start-up, then the demo cartridge run for a
+// few frames under Halberd's rules: every pixel drawn must be one of the file's colours.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/cartridge.h"
+#include "core/frame_loop.h"
+#include "core/machine.h"
+#include "fuzz_files.h"
+#include "host/palette/palette_file.h"
+
+namespace {
+
+void holdPads(void*, Machine& machine, int framesDone) {
+  // Every pad button and Halberd's Start through the second frame, as in play.
+  const bool held = framesDone == 1;
+  machine.controllers.portDcValue = held ? 0xC0 : 0xFF;
+  machine.controllers.ggPort0Value =
+      held ? (machine.controllers.ggPort0Value & 0x7F) : (machine.controllers.ggPort0Value | 0x80);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A new console each time, so that no colour of an earlier file lingers in colour RAM.
+  const std::unique_ptr<Machine> machine = createMachine(Edition::Halberd);
+  std::string why;
+  if (readPaletteFile(writeFuzzFile("sms.pal", data, size), machine->smsColourTable, why) !=
+      PaletteStatus::Read) {
+    std::fprintf(stderr, "a palette file that exists was not read: %s\n", why.c_str());
+    std::abort();
+  }
+  GameFile game;
+  if (!prepareGame(*machine, MORVELL_FUZZ_CARTRIDGES "/demo.sms", game).empty()) std::abort();
+  resetMachine(*machine);
+  runFuzzFrames(*machine, 3, holdPads);
+  const std::array<uint32_t, 64>& colours = machine->smsColourTable;
+  for (int k = 0; k < kScreenWidth * kScreenHeight; ++k) {
+    const uint32_t pixel = machine->frame.pixels[k];
+    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+      std::fprintf(stderr, "pixel %d is %06X, a colour the palette file does not hold\n", k, pixel);
+      std::abort();
+    }
+  }
+  return 0;
+}
