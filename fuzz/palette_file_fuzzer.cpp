@@ -1,5 +1,6 @@
 // Halberd's sms.pal of any content, read as at start-up, then the demo cartridge run for a
-// few frames under Halberd's rules: every pixel drawn must be one of the file's colours.
+// few frames under Halberd's rules: every pixel drawn must be one of the file's colours (or
+// the black of a colour cell the game never wrote).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -40,11 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!prepareGame(*machine, MORVELL_FUZZ_CARTRIDGES "/demo.sms", game).empty()) std::abort();
   resetMachine(*machine);
   runFuzzFrames(*machine, 3, holdPads);
+  // Colour RAM starts as zeros at reset, so a cell the game never wrote shows 000000.
   const std::array<uint32_t, 64>& colours = machine->smsColourTable;
   for (int k = 0; k < kScreenWidth * kScreenHeight; ++k) {
     const uint32_t pixel = machine->frame.pixels[k];
-    if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-      std::fprintf(stderr, "pixel %d is %06X, a colour the palette file does not hold\n", k, pixel);
+    if (pixel != 0 && std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+      std::fprintf(stderr, "pixel %d is %06X, a colour the palette file does not hold\n", k,
+                   pixel);
       std::abort();
     }
   }
