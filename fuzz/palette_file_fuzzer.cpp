@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < kScreenWidth * kScreenHeight; ++k) {
     const uint32_t pixel = machine->frame.pixels[k];
     if (pixel != 0 && std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-      std::fprintf(stderr, "pixel %d is %06X, a colour the palette file does not hold\n", k,
-                   pixel);
+      std::fprintf(stderr, "pixel %d is %06X, a colour the palette file does not hold\n", k, pixel);
       std::abort();
     }
   }
