@@ -28,7 +28,8 @@ constexpr const char* kQuirkChecksums[] = {
     "6451E0C5", "1DD501DA", "4B0C95CB", "48B59D40"};
 constexpr Edition kEditions[] = {Edition::Morvell321, Edition::Morvell320, Edition::BrannockPlus,
                                  Edition::Halberd};
-constexpr size_t kFreeBytes = 12;  // three free bits each: the values 0-7 keep the digit free
+// Bytes of value 0-7 have the digit codes 30h-37h: three free bits each.
+constexpr size_t kFreeBytes = 12;
 
 struct Crc {
   uint32_t table[256];

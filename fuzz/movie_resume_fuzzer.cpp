@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string moviePath = fuzzFolder() + "/demo.vm0";
   const std::vector<uint8_t> bytes = movieBytes(*machine, movieForm, overTail, data, size);
   writeFuzzFile("demo.vm0", bytes.data(), bytes.size());
+  // One frame more, so that loading the state replaces a console that has moved on.
   runFuzzFrames(*machine, 1);
 
   // "Load and record".
