@@ -1,7 +1,6 @@
 // An archive of any content, opened as a zipped game is: extracted, the game named like the
-// archive chosen from what came out (or the archive itself run as the image), then loaded
-// and run for a few frames. Whatever it holds, nothing may be written outside the extraction
-// folder.
+// archive chosen from what came out, then loaded and run for a few frames. Whatever it holds,
+// nothing may be written outside the extraction folder.
 #include <QString>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Halberd's sms.pal of any content, read as at start-up, then the demo cartridge run for a
-// few frames under Halberd's rules: every pixel drawn must be one of the file's colours (or
-// the black of a colour cell the game never wrote).
+// Halberd's sms.pal of any content, read as at start-up (a refused file must say why and
+// change nothing), then the demo cartridge run for a few frames under Halberd's rules: every pixel
+// drawn must be one of the file's colours (or the black of a colour cell the game never wrote).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -31,11 +31,18 @@ void holdPads(void*, Machine& machine, int framesDone) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A new console each time, so that no colour of an earlier file lingers in colour RAM.
   const std::unique_ptr<Machine> machine = createMachine(Edition::Halberd);
+  const std::array<uint32_t, 64> before = machine->smsColourTable;
   std::string why;
-  if (readPaletteFile(writeFuzzFile("sms.pal", data, size), machine->smsColourTable, why) !=
-      PaletteStatus::Read) {
-    std::fprintf(stderr, "a palette file that exists was not read: %s\n", why.c_str());
-    std::abort();
+  switch (readPaletteFile(writeFuzzFile("sms.pal", data, size), machine->smsColourTable, why)) {
+    case PaletteStatus::Read: break;
+    case PaletteStatus::Missing: std::abort();  // it was just written
+    case PaletteStatus::Unreadable:
+      // A refused file says why and leaves the colours alone; Halberd then ends.
+      if (why.empty() || machine->smsColourTable != before) {
+        std::fprintf(stderr, "a refused palette file changed the colours or gave no reason\n");
+        std::abort();
+      }
+      return 0;
   }
   GameFile game;
   if (!prepareGame(*machine, MORVELL_FUZZ_CARTRIDGES "/demo.sms", game).empty()) std::abort();
