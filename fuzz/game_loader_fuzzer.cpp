@@ -5,10 +5,11 @@
 // The first byte chooses: bit 0 the console (by extension), bit 1 the region, bits 2-3 the
 // edition, bit 4 that the file is made to match a row of the quirk table (the second byte
 // picks which) by rewriting its last twelve bytes, since a mutation alone would never meet a
-// checksum. Both bytes stay part of the file.
+// checksum, bit 5 Brannock+'s eight-sprite limit. Both bytes stay part of the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
