@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/frame_loop.h"
+#include "core/machine.h"
+
 namespace {
 
 void removeFuzzFolder() {
@@ -33,3 +36,34 @@ std::string writeFuzzFile(const std::string& name, const uint8_t* data, size_t s
   std::fclose(file);
   return path;
 }
+
+namespace {
+
+struct FrameCount {
+  void* context;
+  FuzzFrameEnd atFrameEnd;
+  int frames;
+  int done = 0;
+};
+
+void countFrameEnd(void* context, Machine& machine) {
+  FrameCount& count = *static_cast<FrameCount*>(context);
+  if (count.atFrameEnd) count.atFrameEnd(count.context, machine, count.done);
+  if (++count.done >= count.frames || !machine.running) machine.running = 0;
+}
+
+}  // namespace
+
+void runFuzzFrames(Machine& machine, int frames, FuzzFrameEnd atFrameEnd, void* context) {
+  if (frames <= 0) return;
+  FrameCount count{context, atFrameEnd, frames};
+  const HostHooks saved = machine.host;
+  machine.host.processEvents = countFrameEnd;
+  machine.host.context = &count;
+  machine.noThrottle = -1;
+  machine.running = -1;
+  runFrameLoop(machine);
+  machine.host = saved;
+}
+
+void* fuzzRunContext(void* hostContext) { return static_cast<FrameCount*>(hostContext)->context; }
