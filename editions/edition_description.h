@@ -19,4 +19,5 @@ struct EditionDescription {
   FileLayouts files;
   const char* paletteFile;  // colours from this file in the shipped folder; empty: none
   bool memoryBookmarks;     // the memory editor keeps bookmarks per game
+  const char* iconName;     // the icon theme's name of the program's icon, also its windows'
 };

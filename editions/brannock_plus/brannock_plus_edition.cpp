@@ -11,4 +11,5 @@ const EditionDescription kBrannockPlusEdition{
     FileLayouts{"states", "movies", "", ".os", ".om", SnapshotForm::BareSaveState,
                 SnapshotForm::BareMovieHeader},
     "",
-    true};
+    true,
+    "brannock-plus"};

@@ -6,5 +6,5 @@
 #endif
 
 const EditionDescription kHalberdEdition{
-    "Halberd", "halberd", HALBERD_VERSION, Edition::Halberd, {},
-    "",        "",        FileLayouts{},   "sms.pal",        false};
+    "Halberd",     "halberd", HALBERD_VERSION, Edition::Halberd, {}, "", "",
+    FileLayouts{}, "sms.pal", false,           "halberd"};

@@ -17,7 +17,8 @@ const EditionDescription kMorvellEdition{
     "folders/screenshots",
     kMorvellFiles,
     "",
-    false};
+    false,
+    "morvell"};
 
 const EditionDescription kMorvell320Edition{
     "Morvell",
@@ -30,4 +31,5 @@ const EditionDescription kMorvell320Edition{
     "folders/screenshots",
     kMorvellFiles,
     "",
-    false};
+    false,
+    "morvell"};

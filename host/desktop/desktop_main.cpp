@@ -24,7 +24,7 @@ int runDesktopProgram(int argc, char** argv, const DesktopProgram& program,
   // Ctrl-C and a supervisor's SIGTERM must still end the program.
   if (main.joysticks) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QApplication application(argc, argv);
-  applyDesktopIdentity(QString::fromUtf8(main.desktopId));
+  applyDesktopIdentity(QString::fromUtf8(main.desktopId), QString::fromUtf8(edition.iconName));
   std::unique_ptr<Machine> machine = createMachine(edition.coreEdition);
   if (main.prepare) {
     const QString shipped = shippedFolder(programFolder(), QString::fromStdString(info.command));

@@ -2,15 +2,16 @@
 
 #include <QGuiApplication>
 
-QIcon programIcon() {
+QIcon programIcon(const QString& iconName) {
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/morvell.png").arg(size), QSize(size, size));
+    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(size).arg(iconName),
+                 QSize(size, size));
   }
   return icon;
 }
 
-void applyDesktopIdentity(const QString& desktopId) {
-  QGuiApplication::setWindowIcon(programIcon());
+void applyDesktopIdentity(const QString& desktopId, const QString& iconName) {
+  QGuiApplication::setWindowIcon(programIcon(iconName));
   if (!desktopId.isEmpty()) QGuiApplication::setDesktopFileName(desktopId);
 }

@@ -64,16 +64,24 @@ TEST(CommandLineInfo, CommandIsTheFileNameItWasStartedBy) {
   EXPECT_EQ(commandName(nullptr), "");
 }
 
-TEST(DesktopIdentity, IconComesAtEverySizeFrom16To256) {
-  const QIcon icon = programIcon();
-  const QList<QSize> sizes = icon.availableSizes();
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
-    EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
+TEST(DesktopIdentity, EachProgramsIconComesAtEverySizeFrom16To256) {
+  QList<QImage> drawn;
+  for (const char* name : {"morvell", "brannock-plus", "halberd"}) {
+    SCOPED_TRACE(name);
+    const QIcon icon = programIcon(name);
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+      EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
+    }
+    // Drawn, not blank: the icon's middle is opaque.
+    const QImage image = icon.pixmap(64, 64).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(32, 32)), 255);
+    drawn << image;
   }
-  // Drawn, not blank: the icon's middle is opaque.
-  const QImage image = icon.pixmap(64, 64).toImage();
-  EXPECT_EQ(qAlpha(image.pixel(32, 32)), 255);
+  // Each program's windows show its own icon.
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[0], drawn[2]);
 }
 
 }  // namespace
