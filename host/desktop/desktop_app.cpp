@@ -58,7 +58,7 @@ PictureHooks makePictureHooks(DesktopApp& app) {
       app.presentToggle = !app.presentToggle;
     }
     if (app.program.preparePicture) app.program.preparePicture(app);
-    painter.drawImage(area, app.frameImage);
+    paintScaledPicture(painter, area, app.frameImage, app.scaledFrame);
   };
   hooks.keyDown = [a](int code, int shift) {
     if (a->program.padKeyDown) a->program.padKeyDown(*a, code, shift);
