@@ -1,24 +1,34 @@
-// Soak measurement of the desktop program: resident memory over many game loads and over
-// an hour's worth of frames, and the host work at each frame end at zoom 3. It reports
-// figures and never fails on them.
-//   morvell_soak [GAME] [FRAMES]   (default: the demo cartridge, 187,000 frames = one hour)
+// Soak measurement of the desktop programs: resident memory over many game loads and over
+// an hour's worth of frames, the host work at each frame end at zoom 3, and how much of a
+// core a program takes playing at 100%, paused and idle. It reports figures and never fails
+// on them.
+//   morvell_soak [--program NAME] [--paced SECONDS] [GAME] [FRAMES]
+// (default: Morvell, the demo cartridge, 187,000 frames = one hour). --paced measures only
+// the processor share, SECONDS each of playing at 100%, paused and without a game.
+#include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "bench/desktop/soak_program.h"
 #include "core/machine.h"
-#include "editions/morvell/commands.h"
-#include "editions/morvell/morvell_program.h"
 #include "host/desktop/desktop_app.h"
-#include "host/platform/dialogs.h"
+#include "host/desktop/main_window.h"
 
 namespace {
 
@@ -32,6 +42,27 @@ double residentMegabytes() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Runs the soak binary of another program, found beside this one, with the same arguments.
+int runOtherSoak(const char* self, const char* program, int argc, char** argv) {
+  const char* names[][2] = {{"morvell", "morvell_soak"},
+                            {"brannock-plus", "brannock_plus_soak"},
+                            {"halberd", "halberd_soak"}};
+  for (const auto& [name, binary] : names) {
+    if (std::strcmp(program, name) != 0) continue;
+    const QString path = QFileInfo(QString::fromLocal8Bit(self)).absolutePath() + '/' + binary;
+    const QByteArray file = path.toLocal8Bit();
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments[0] = const_cast<char*>(file.constData());
+    arguments.push_back(nullptr);
+    execv(file.constData(), arguments.data());
+    std::fprintf(stderr, "%s: cannot run %s\n", self, file.constData());
+    return 1;
+  }
+  std::fprintf(stderr, "%s: unknown program %s (morvell, brannock-plus or halberd)\n", self,
+               program);
+  return 2;
+}
 
 double processorSeconds() {
   rusage usage{};
@@ -81,6 +112,20 @@ Soak soak;
 void timedEvents(void* context, Machine& machine) {
   const auto start = Clock::now();
   soak.events(context, machine);
+  soak.currentMicroseconds +=
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Every frame end presents (events may be skipped where the program only takes them when
+// input waits), so frames are counted here.
+void timedPresent(void* context, Machine& machine) {
+  const auto start = Clock::now();
+  soak.present(context, machine);
+  if (soak.sound) soak.sound(context, machine);
+  soak.currentMicroseconds +=
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  soak.record();
+  soak.currentMicroseconds = 0;
   if (!machine.running) return;
   ++soak.framesDone;
   if (soak.framesDone == soak.markFrame) {
@@ -91,17 +136,6 @@ void timedEvents(void* context, Machine& machine) {
     std::printf("  after %7ld frames: %.1f MB resident\n", soak.framesDone, residentMegabytes());
   }
   if (--soak.framesLeft <= 0) unloadGame(*soak.app);
-  soak.currentMicroseconds =
-      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-void timedPresent(void* context, Machine& machine) {
-  const auto start = Clock::now();
-  soak.present(context, machine);
-  if (soak.sound) soak.sound(context, machine);
-  soak.currentMicroseconds +=
-      std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-  soak.record();
 }
 
 void play(const QString& game, long frames, long sampleEvery) {
@@ -110,34 +144,120 @@ void play(const QString& game, long frames, long sampleEvery) {
   loadGame(*soak.app, game);
 }
 
+// Zoom 3 through the program's own menu entry (Halberd has none: its picture is 1:1).
+void zoomThree(DesktopApp& app) {
+  if (!kSoakProgram.zoomEntry) return;
+  for (QAction* action : app.window->findChildren<QAction*>()) {
+    if (action->text() == kSoakProgram.zoomEntry) {
+      action->trigger();
+      return;
+    }
+  }
+}
+
+// The share of one core the process takes while `run` runs.
+template <typename Run>
+double coreShare(Run run) {
+  const auto wallStart = Clock::now();
+  const double processorStart = processorSeconds();
+  run();
+  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  return 100 * (processorSeconds() - processorStart) / wall;
+}
+
+// Processor shares at 100%: playing, paused and with no game, each for `seconds`.
+void measurePaced(DesktopApp& app, const QString& game, double seconds) {
+  Machine& machine = app.machine;
+  machine.noThrottle = 0;
+  const long frames = std::lround(seconds * 1000 / 19);
+  // The first frames (the game's start, the sound device's start) are left out.
+  constexpr long kSettling = 50;
+  soak.framesLeft = kSettling + frames;
+  soak.markFrame = kSettling;
+  soak.framesDone = 0;
+  loadGame(app, game);
+  const double wall = std::chrono::duration<double>(Clock::now() - soak.markTime).count();
+  const double playing = 100 * (processorSeconds() - soak.markProcessor) / wall;
+  std::printf("at 100%%, playing: %.2f ms per frame over %ld frames, %.2f%% of one core\n",
+              wall * 1000 / frames, frames, playing);
+
+  // Paused: the game stays loaded while the loop waits for events.
+  soak.framesLeft = kSettling + 1000000;
+  soak.markFrame = 0;
+  soak.framesDone = 0;
+  // Marked and ended by timers, which run inside the paused loop's own event processing.
+  Clock::time_point pauseStart;
+  double pauseProcessor = 0;
+  double paused = 0;
+  const int pausedMs = static_cast<int>(std::lround(seconds * 1000));
+  QTimer::singleShot(0, [&] {
+    machine.paused = -1;
+    QTimer::singleShot(500, [&] {
+      pauseStart = Clock::now();
+      pauseProcessor = processorSeconds();
+      QTimer::singleShot(pausedMs, [&] {
+        const double wall = std::chrono::duration<double>(Clock::now() - pauseStart).count();
+        paused = 100 * (processorSeconds() - pauseProcessor) / wall;
+        unloadGame(app);
+      });
+    });
+  });
+  loadGame(app, game);
+  std::printf("at 100%%, paused: %.2f%% of one core\n", paused);
+
+  const double idle = coreShare([&] {
+    QEventLoop wait;
+    QTimer::singleShot(std::lround(seconds * 1000), &wait, &QEventLoop::quit);
+    wait.exec();
+  });
+  std::printf("no game: %.2f%% of one core\n", idle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && argv[1][0] == '-') {
-    std::printf(
-        "usage: morvell_soak [GAME] [FRAMES]\n"
-        "Loads GAME (default: the demo) 100 times, plays FRAMES unthrottled frames\n"
-        "(default 187000, an hour) and then paced ones, and reports memory and times.\n");
-    return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  double pacedSeconds = 0;
+  int first = 1;
+  while (first < argc && argv[first][0] == '-') {
+    const char* option = argv[first];
+    if (std::strcmp(option, "--program") == 0 && first + 1 < argc) {
+      // Each program's soak is a binary of its own (their command sets cannot share one):
+      // another program's is run in place of this one.
+      if (std::strcmp(argv[first + 1], kSoakProgram.name) != 0) {
+        return runOtherSoak(argv[0], argv[first + 1], argc, argv);
+      }
+      first += 2;
+    } else if (std::strcmp(option, "--paced") == 0 && first + 1 < argc &&
+               std::atof(argv[first + 1]) > 0) {
+      pacedSeconds = std::atof(argv[first + 1]);
+      first += 2;
+    } else {
+      std::printf(
+          "usage: %s [--program morvell|brannock-plus|halberd] [--paced SECONDS]\n"
+          "       [GAME] [FRAMES]\n"
+          "Loads GAME (default: the demo) 100 times, plays FRAMES unthrottled frames\n"
+          "(default 187000, an hour) and then paced ones, and reports memory and times.\n"
+          "With --paced, only the share of a core at 100%%, paused and with no game,\n"
+          "SECONDS each.\n",
+          kSoakProgram.soakName);
+      return std::strcmp(option, "--help") == 0 ? 0 : 2;
+    }
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QApplication application(argc, argv);
-  const QString game = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1])
-                                              : QStringLiteral(MORVELL_CARTRIDGE_DIR "/demo.sms");
-  const long hourOfFrames = argc > 2 ? std::max(1L, std::atol(argv[2])) : 187000;
+  const QString game = argc > first && argv[first][0]
+                           ? QString::fromLocal8Bit(argv[first])
+                           : QStringLiteral(MORVELL_CARTRIDGE_DIR "/demo.sms");
+  const long hourOfFrames = argc > first + 1 ? std::max(1L, std::atol(argv[first + 1])) : 187000;
 
   QTemporaryDir folder;
-  auto machine = createMachine();
-  DesktopOptions options;
-  options.programState = makeMorvellState(*machine, Edition::Morvell321);
-  options.programFolder = folder.path();
-  options.store = openSettingsStoreAt(folder.path() + "/Morvell.ini");
-  options.dialogs = qtDialogs();
-  auto app = createDesktopApp(morvellProgram(Edition::Morvell321), *machine, std::move(options));
+  auto machine = createMachine(kSoakProgram.coreEdition);
+  auto app = kSoakProgram.makeApp(*machine, folder.path());
+  if (!app) return 1;
   startUp(*app, QString());
-  zoomCommand(*app, 3);
-  machine->noThrottle = -1;
+  zoomThree(*app);
 
   soak.app = app.get();
   soak.events = machine->host.processEvents;
@@ -147,6 +267,14 @@ int main(int argc, char** argv) {
   machine->host.presentFrame = timedPresent;
   machine->host.pushFrameSound = nullptr;  // timed together with the picture
 
+  if (pacedSeconds > 0) {
+    std::printf("%s, zoom %s, %s:\n", programName(*app),
+                kSoakProgram.zoomEntry ? "3" : "1 (its only size)",
+                QFileInfo(game).fileName().toLocal8Bit().constData());
+    measurePaced(*app, game, pacedSeconds);
+    return 0;
+  }
+  machine->noThrottle = -1;
   std::printf("resident at start: %.1f MB\n", residentMegabytes());
   for (int load = 1; load <= 100; ++load) {
     play(game, 30, 0);

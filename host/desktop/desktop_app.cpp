@@ -31,6 +31,9 @@ DesktopApp::~DesktopApp() {
 
 namespace {
 
+// Joystick polling while paused: the frame period.
+constexpr int kPausedJoystickIntervalMs = 19;
+
 DesktopApp& appOf(void* context) { return *static_cast<DesktopApp*>(context); }
 
 void padKeyUp(DesktopApp& app, int code, int shift) {
@@ -56,7 +59,7 @@ PictureHooks makePictureHooks(DesktopApp& app) {
       app.presentToggle = !app.presentToggle;
     }
     if (app.program.preparePicture) app.program.preparePicture(app);
-    painter.drawImage(area, app.frameImage);
+    paintScaledPicture(painter, area, app.frameImage, app.scaledFrame);
   };
   hooks.keyDown = [a](int code, int shift) {
     if (a->program.padKeyDown) a->program.padKeyDown(*a, code, shift);
@@ -207,8 +210,13 @@ void installHostHooks(DesktopApp& app) {
   hooks.processEvents = [](void* context, Machine& machine) {
     DesktopApp& app = appOf(context);
     featuresFrameEnd(app);
-    // While paused the loop only waits for events; blocking here (Timer1 still wakes it
-    // every millisecond) keeps the pause from spinning a core.
+    // Playing, Timer1 ticks once per frame end whatever its interval. Paused, the loop waits
+    // for events and a 1 ms Timer1 would wake it a thousand times a second for a few percent
+    // of a core: joysticks are then polled at the frame pace, as often as while playing.
+    const int joystickInterval = machine.paused ? kPausedJoystickIntervalMs : 1;
+    if (app.joystickTimer->interval() != joystickInterval) {
+      app.joystickTimer->setInterval(joystickInterval);
+    }
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);
     // The desktop stays awake while a game plays, not while it is paused.

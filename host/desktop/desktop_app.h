@@ -66,6 +66,7 @@ struct DesktopApp {
   PictureHooks pictureHooks;  // both picture areas paint and take keys through these
   QImage frameImage;          // wraps machine.frame, never copied
   QString lastGameFolder;     // of the last game chosen with chooseGameFile, this run only
+  QImage scaledFrame;         // the picture at its area's size, where it cannot go straight
 
   QTimer* joystickTimer = nullptr;     // Timer1: 1 ms while a game runs
   QTimer* screenSaverTimer = nullptr;  // Timer5: 59 s, keeps the screen saver off in play

@@ -4,10 +4,14 @@
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/machine.h"
 #include "core/still_frame.h"
@@ -36,6 +40,97 @@ void showLoadedPicture(DesktopApp& app) {
   app.presenting = true;
   pictureInUse(app)->repaint();
   app.presenting = false;
+}
+
+void scaleNearest(const uint32_t* source, int sourceWidth, int sourceHeight, int sourceStride,
+                  uint32_t* target, int targetWidth, int targetHeight, int targetStride) {
+  if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return;
+  constexpr uint32_t kOpaque = 0xFF000000u;
+  const bool wholeZoom = targetWidth % sourceWidth == 0;
+  const int zoom = targetWidth / sourceWidth;
+  const auto sourceIndex = [](int at, int sourceLength, int targetLength) {
+    return static_cast<int>((int64_t{2} * at + 1) * sourceLength / (int64_t{2} * targetLength));
+  };
+  int previousRow = -1;
+  const uint32_t* previousOut = nullptr;
+  for (int y = 0; y < targetHeight; ++y) {
+    const int row = sourceIndex(y, sourceHeight, targetHeight);
+    uint32_t* out = target + static_cast<ptrdiff_t>(y) * targetStride;
+    if (row == previousRow) {
+      std::memcpy(out, previousOut, sizeof(uint32_t) * static_cast<size_t>(targetWidth));
+      continue;
+    }
+    const uint32_t* in = source + static_cast<ptrdiff_t>(row) * sourceStride;
+    if (wholeZoom) {
+      uint32_t* put = out;
+      for (int x = 0; x < sourceWidth; ++x) {
+        const uint32_t colour = in[x] | kOpaque;
+        for (int i = 0; i < zoom; ++i) *put++ = colour;
+      }
+    } else {
+      for (int x = 0; x < targetWidth; ++x) {
+        out[x] = in[sourceIndex(x, sourceWidth, targetWidth)] | kOpaque;
+      }
+    }
+    previousRow = row;
+    previousOut = out;
+  }
+}
+
+namespace {
+
+bool takesOpaquePixels(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The image the painter draws into and where `area` lands in it, when the picture can be
+// scaled straight into it: no rotation or shear, nothing of the area clipped away.
+QImage* directTarget(QPainter& painter, const QRect& area, QRect& inImage) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  if (!takesOpaquePixels(image->format()) || painter.hasClipping()) return nullptr;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxScale) return nullptr;
+  inImage = transform.mapRect(QRectF(area)).toAlignedRect();
+  if (!image->rect().contains(inImage)) return nullptr;
+  const QRegion clip = engine->systemClip();
+  if (!clip.isEmpty() && !clip.contains(inImage)) return nullptr;
+  return image;
+}
+
+}  // namespace
+
+void paintScaledPicture(QPainter& painter, const QRect& area, const QImage& picture,
+                        QImage& scaled) {
+  const auto* source = reinterpret_cast<const uint32_t*>(picture.constBits());
+  const int sourceStride = static_cast<int>(picture.bytesPerLine() / 4);
+  QRect inImage;
+  if (QImage* image = directTarget(painter, area, inImage)) {
+    const int stride = static_cast<int>(image->bytesPerLine() / 4);
+    uint32_t* target = reinterpret_cast<uint32_t*>(image->bits()) +
+                       static_cast<ptrdiff_t>(inImage.top()) * stride + inImage.left();
+    scaleNearest(source, picture.width(), picture.height(), sourceStride, target, inImage.width(),
+                 inImage.height(), stride);
+    return;
+  }
+  // The painter may have more pixels than logical units (a high-density screen): the
+  // picture is scaled to the device's pixels so that nothing scales it again.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const int width = static_cast<int>(std::lround(area.width() * ratio));
+  const int height = static_cast<int>(std::lround(area.height() * ratio));
+  if (width <= 0 || height <= 0) return;
+  if (scaled.width() != width || scaled.height() != height) {
+    scaled = QImage(width, height, QImage::Format_RGB32);
+  }
+  scaled.setDevicePixelRatio(ratio);
+  scaleNearest(source, picture.width(), picture.height(), sourceStride,
+               reinterpret_cast<uint32_t*>(scaled.bits()), width, height,
+               static_cast<int>(scaled.bytesPerLine() / 4));
+  painter.drawImage(area.topLeft(), scaled);
 }
 
 int chooseZoom(int requested, int screenHeight, bool tooLargeStepsDown) {

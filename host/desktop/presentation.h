@@ -1,7 +1,12 @@
 #pragma once
+#include <cstdint>
+
 #include "host/desktop/picture_area.h"  // fullScreenZoom
 
 struct DesktopApp;
+class QImage;
+class QPainter;
+class QRect;
 class QWidget;
 
 // Frame end: the picture onto the picture area of the window in use.
@@ -11,6 +16,19 @@ void presentFrame(DesktopApp& app);
 // memory, replaces the old game's on screen. Does nothing while the game runs (its next
 // frame comes within 19 ms).
 void showLoadedPicture(DesktopApp& app);
+
+// Nearest-neighbour scaling of a picture of 0x00RRGGBB colours (rows `sourceStride` pixels
+// apart) onto a whole target, as opaque 0xFFRRGGBB: each target pixel takes the source pixel
+// under its centre, so a whole-number zoom repeats every pixel exactly. Repeated rows are
+// copied, not worked out again.
+void scaleNearest(const uint32_t* source, int sourceWidth, int sourceHeight, int sourceStride,
+                  uint32_t* target, int targetWidth, int targetHeight, int targetStride);
+// The picture onto `area` of a picture area, scaled nearest-neighbour. Where the painter
+// draws straight into an image (the window's backing store) and nothing clips the area, the
+// picture is scaled right into it; otherwise it is scaled into `scaled` (kept from frame to
+// frame, made anew only when the size changes) and put down unscaled.
+void paintScaledPicture(QPainter& painter, const QRect& area, const QImage& picture,
+                        QImage& scaled);
 
 // The zoom the window gets for a request (0 automatic) on a screen of that height. Zoom,
 // window and screen are all measured in the window system's logical units.

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "core/frame_loop.h"
 #include "desktop_test_support.h"
@@ -397,3 +398,31 @@ TEST(DesktopGame, ScreenshotsTakeTheFirstFreeNumberAtTheShownSize) {
 }
 
 }  // namespace
+
+TEST(DesktopGame, PausedGamePollsJoysticksAtTheFramePaceNotEveryMillisecond) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  Machine& m = *rig.machine;
+  app.window->show();
+  int pausedAt = 0;
+  playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 3) {
+      EXPECT_EQ(app.joystickTimer->interval(), 1);
+      EXPECT_TRUE(app.joystickTimer->isActive());
+      m.paused = -1;
+    } else if (m.paused && pausedAt == 0) {
+      pausedAt = pass;
+    } else if (m.paused && pass == pausedAt + 3) {
+      // Still polling, but no longer waking the waiting loop every millisecond.
+      EXPECT_TRUE(app.joystickTimer->isActive());
+      EXPECT_EQ(app.joystickTimer->interval(), 19);
+      m.paused = 0;
+    } else if (pausedAt && !m.paused) {
+      EXPECT_EQ(app.joystickTimer->interval(), 1);
+      return false;
+    }
+    return pass < 200;
+  });
+  EXPECT_GT(pausedAt, 0);
+  EXPECT_FALSE(app.joystickTimer->isActive());
+}
