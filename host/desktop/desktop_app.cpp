@@ -25,6 +25,7 @@ DesktopApp::DesktopApp(const DesktopProgram& program, Machine& machine)
 DesktopApp::~DesktopApp() {
   // The console outlives the windows: leave it calling nothing of ours.
   if (machine.host.context == this) machine.host = HostHooks{};
+  stopX11Picture(x11Picture);
   // The program's record may hold widgets owned by the main window: it goes first.
   programState.reset();
 }
