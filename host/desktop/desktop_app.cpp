@@ -218,6 +218,16 @@ void installHostHooks(DesktopApp& app) {
     if (app.joystickTimer->interval() != joystickInterval) {
       app.joystickTimer->setInterval(joystickInterval);
     }
+    // With no joystick to read, a tick would do nothing but wake the paused loop.
+    const bool polling =
+        machine.running && (!app.program.joysticksInUse || app.program.joysticksInUse(app));
+    if (polling != app.joystickTimer->isActive()) {
+      if (polling) {
+        app.joystickTimer->start();
+      } else {
+        app.joystickTimer->stop();
+      }
+    }
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);
     // The desktop stays awake while a game plays, not while it is paused.

@@ -18,7 +18,7 @@ constexpr double paceGain = 0.25;
 constexpr double mostSqueeze = 0.95;
 constexpr double mostStretch = 1.05;
 // Device block size in samples: small, so the queue we measure is most of the delay.
-constexpr int deviceBlockSamples = 512;
+constexpr int deviceBlockSamples = 1024;
 
 }  // namespace
 
