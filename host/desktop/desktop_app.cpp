@@ -219,8 +219,9 @@ void installHostHooks(DesktopApp& app) {
       app.joystickTimer->setInterval(joystickInterval);
     }
     // With no joystick to read, a tick would do nothing but wake the paused loop.
-    const bool polling =
-        machine.running && (!app.program.joysticksInUse || app.program.joysticksInUse(app));
+    // Programs without joysticks never run it.
+    const bool polling = machine.running && app.program.pollJoysticks &&
+                         (!app.program.joysticksInUse || app.program.joysticksInUse(app));
     if (polling != app.joystickTimer->isActive()) {
       if (polling) {
         app.joystickTimer->start();
