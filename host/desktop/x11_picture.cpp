@@ -91,9 +91,10 @@ void serverCaughtUp(xcb_connection_t* connection) {
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-// The window's RENDER picture, made the first time the window is drawn into.
+// The window's RENDER picture, made the first time the window is drawn into. A window that
+// cannot have one is not asked again every frame.
 bool aimAt(X11Picture& picture, uint32_t window) {
-  if (picture.window == window && picture.target) return true;
+  if (picture.window == window) return picture.target != 0;
   xcb_connection_t* connection = connectionOf(picture);
   if (picture.target) xcb_render_free_picture(connection, picture.target);
   picture.target = 0;
