@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/desktop/soak_program.h"
@@ -64,6 +66,35 @@ int runOtherSoak(const char* self, const char* program, int argc, char** argv) {
   return 2;
 }
 
+// Processor seconds of each of the process's threads by name (from the scheduler's own
+// count, finer than the tick counts of stat).
+std::vector<std::pair<std::string, double>> threadTimes() {
+  std::vector<std::pair<std::string, double>> times;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString folder = tasks.filePath(task);
+    char name[64] = {};
+    double nanoseconds = 0;
+    if (FILE* comm = std::fopen((folder + "/comm").toLocal8Bit().constData(), "r")) {
+      if (!std::fgets(name, sizeof name, comm)) name[0] = 0;
+      std::fclose(comm);
+    }
+    if (FILE* stat = std::fopen((folder + "/schedstat").toLocal8Bit().constData(), "r")) {
+      if (std::fscanf(stat, "%lf", &nanoseconds) != 1) nanoseconds = 0;
+      std::fclose(stat);
+    }
+    name[std::strcspn(name, "\n")] = 0;
+    times.emplace_back(name, nanoseconds / 1e9);
+  }
+  return times;
+}
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 double processorSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -77,12 +108,23 @@ struct Soak {
   void (*events)(void*, Machine&) = nullptr;
   void (*present)(void*, Machine&) = nullptr;
   void (*sound)(void*, Machine&) = nullptr;
+  void (*sleep)(void*, int64_t) = nullptr;
+  // The main thread's processor seconds in each frame-end piece, for the paced split.
+  double eventsSeconds = 0;
+  double pictureSeconds = 0;
+  double soundSeconds = 0;
+  double sleepSeconds = 0;
+  void clearSplit() { eventsSeconds = pictureSeconds = soundSeconds = sleepSeconds = 0; }
   long framesLeft = 0;
   long framesDone = 0;
   long sampleEvery = 0;
   long markFrame = 0;  // frame end whose time and processor use are noted
   Clock::time_point markTime;
   double markProcessor = 0;
+  double markThread = 0;
+  std::vector<std::pair<std::string, double>> markThreads;
+  std::vector<std::pair<std::string, double>> endThreads;
+  Clock::time_point endTime;
   double currentMicroseconds = 0;
   // Frame-end times in whole microseconds (the last bucket takes everything longer). A
   // fixed table, so the measurement itself never adds to the memory being watched.
@@ -111,7 +153,9 @@ Soak soak;
 
 void timedEvents(void* context, Machine& machine) {
   const auto start = Clock::now();
+  const double processor = threadSeconds();
   soak.events(context, machine);
+  soak.eventsSeconds += threadSeconds() - processor;
   soak.currentMicroseconds +=
       std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
@@ -120,8 +164,12 @@ void timedEvents(void* context, Machine& machine) {
 // input waits), so frames are counted here.
 void timedPresent(void* context, Machine& machine) {
   const auto start = Clock::now();
+  const double processor = threadSeconds();
   soak.present(context, machine);
+  const double presented = threadSeconds();
+  soak.pictureSeconds += presented - processor;
   if (soak.sound) soak.sound(context, machine);
+  soak.soundSeconds += threadSeconds() - presented;
   soak.currentMicroseconds +=
       std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   soak.record();
@@ -131,11 +179,25 @@ void timedPresent(void* context, Machine& machine) {
   if (soak.framesDone == soak.markFrame) {
     soak.markTime = Clock::now();
     soak.markProcessor = processorSeconds();
+    soak.markThread = threadSeconds();
+    soak.markThreads = threadTimes();
+    soak.clearSplit();
   }
   if (soak.sampleEvery && soak.framesDone % soak.sampleEvery == 0) {
     std::printf("  after %7ld frames: %.1f MB resident\n", soak.framesDone, residentMegabytes());
   }
-  if (--soak.framesLeft <= 0) unloadGame(*soak.app);
+  if (--soak.framesLeft <= 0) {
+    // Before the unloading reset, which opens a new sound device (and thread).
+    soak.endThreads = threadTimes();
+    soak.endTime = Clock::now();
+    unloadGame(*soak.app);
+  }
+}
+
+void timedSleep(void* context, int64_t milliseconds) {
+  const double processor = threadSeconds();
+  soak.sleep(context, milliseconds);
+  soak.sleepSeconds += threadSeconds() - processor;
 }
 
 void play(const QString& game, long frames, long sampleEvery) {
@@ -178,8 +240,34 @@ void measurePaced(DesktopApp& app, const QString& game, double seconds) {
   loadGame(app, game);
   const double wall = std::chrono::duration<double>(Clock::now() - soak.markTime).count();
   const double playing = 100 * (processorSeconds() - soak.markProcessor) / wall;
+  const double mainThread = 100 * (threadSeconds() - soak.markThread) / wall;
   std::printf("at 100%%, playing: %.2f ms per frame over %ld frames, %.2f%% of one core\n",
               wall * 1000 / frames, frames, playing);
+  // Where the main thread's share goes; the rest of the process is other threads (sound,
+  // the window system's event reader).
+  const double events = 100 * soak.eventsSeconds / wall;
+  const double picture = 100 * soak.pictureSeconds / wall;
+  const double sound = 100 * soak.soundSeconds / wall;
+  const double sleep = 100 * soak.sleepSeconds / wall;
+  std::printf(
+      "  main thread %.2f%%: emulation %.2f%%, events %.2f%%, picture %.2f%%, sound %.2f%%, "
+      "sleep %.2f%%; other threads %.2f%%\n",
+      mainThread, mainThread - events - picture - sound - sleep, events, picture, sound, sleep,
+      playing - mainThread);
+  // Threads that lived through the whole measurement, main thread first.
+  std::string others;
+  const double threadWall = std::chrono::duration<double>(soak.endTime - soak.markTime).count();
+  for (const auto& [name, seconds] : soak.endThreads) {
+    for (const auto& [markName, markSeconds] : soak.markThreads) {
+      if (markName != name || seconds < markSeconds) continue;
+      char share[96];
+      std::snprintf(share, sizeof share, " %s %.2f%%", name.c_str(),
+                    100 * (seconds - markSeconds) / threadWall);
+      others += share;
+      break;
+    }
+  }
+  std::printf("  by thread:%s\n", others.c_str());
 
   // Paused: the game stays loaded while the loop waits for events.
   soak.framesLeft = kSettling + 1000000;
@@ -266,6 +354,8 @@ int main(int argc, char** argv) {
   machine->host.processEvents = timedEvents;
   machine->host.presentFrame = timedPresent;
   machine->host.pushFrameSound = nullptr;  // timed together with the picture
+  soak.sleep = machine->host.sleepMs;
+  if (soak.sleep) machine->host.sleepMs = timedSleep;
 
   if (pacedSeconds > 0) {
     std::printf("%s, zoom %s, %s:\n", programName(*app),

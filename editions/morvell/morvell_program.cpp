@@ -85,6 +85,10 @@ void padKeyUp(DesktopApp& app, int code, int shift) {
 }
 void character(DesktopApp& app, int character) { onKeyPress(app, character); }
 void pollJoysticks(DesktopApp& app) { pollJoysticks(morvell(app).input); }
+bool joysticksInUse(const DesktopApp& app) {
+  const InputBindings& bindings = morvell(app).input.bindings;
+  return bindings[0].joystickEnabled || bindings[1].joystickEnabled;
+}
 
 std::optional<DisplayMode> fullScreenMode(const DesktopApp& app) {
   const HostSettings& settings = morvell(app).settings;
@@ -147,6 +151,7 @@ DesktopProgram programOf(const MorvellRelease& release) {
   program.commandKeyUp = runCommandKeyUp;
   program.character = character;
   program.pollJoysticks = pollJoysticks;
+  program.joysticksInUse = joysticksInUse;
   program.fullScreenMode = fullScreenMode;
   program.fullScreenOnLoad = fullScreenOnLoad;
   program.hostHooks = hostHooks;

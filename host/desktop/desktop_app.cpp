@@ -25,6 +25,7 @@ DesktopApp::DesktopApp(const DesktopProgram& program, Machine& machine)
 DesktopApp::~DesktopApp() {
   // The console outlives the windows: leave it calling nothing of ours.
   if (machine.host.context == this) machine.host = HostHooks{};
+  stopX11Picture(x11Picture);
   // The program's record may hold widgets owned by the main window: it goes first.
   programState.reset();
 }
@@ -216,6 +217,17 @@ void installHostHooks(DesktopApp& app) {
     const int joystickInterval = machine.paused ? kPausedJoystickIntervalMs : 1;
     if (app.joystickTimer->interval() != joystickInterval) {
       app.joystickTimer->setInterval(joystickInterval);
+    }
+    // With no joystick to read, a tick would do nothing but wake the paused loop.
+    // Programs without joysticks never run it.
+    const bool polling = machine.running && app.program.pollJoysticks &&
+                         (!app.program.joysticksInUse || app.program.joysticksInUse(app));
+    if (polling != app.joystickTimer->isActive()) {
+      if (polling) {
+        app.joystickTimer->start();
+      } else {
+        app.joystickTimer->stop();
+      }
     }
     QCoreApplication::processEvents(machine.paused ? QEventLoop::WaitForMoreEvents
                                                    : QEventLoop::AllEvents);

@@ -11,6 +11,7 @@
 #include "host/desktop/desktop_program.h"
 #include "host/desktop/feature_seam.h"
 #include "host/desktop/picture_area.h"
+#include "host/desktop/x11_picture.h"
 #include "host/input/input.h"
 #include "host/platform/data_folders.h"
 #include "host/platform/dialogs.h"
@@ -67,6 +68,7 @@ struct DesktopApp {
   QImage frameImage;          // wraps machine.frame, never copied
   QString lastGameFolder;     // of the last game chosen with chooseGameFile, this run only
   QImage scaledFrame;         // the picture at its area's size, where it cannot go straight
+  X11Picture x11Picture;      // the picture zoomed by the X server, where there is one
 
   QTimer* joystickTimer = nullptr;     // Timer1: 1 ms while a game runs
   QTimer* screenSaverTimer = nullptr;  // Timer5: 59 s, keeps the screen saver off in play

@@ -50,6 +50,9 @@ struct DesktopProgram {
   void (*character)(DesktopApp& app, int character) = nullptr;
   // One tick of Timer1 while a game runs and no movie plays.
   void (*pollJoysticks)(DesktopApp& app) = nullptr;
+  // Whether a tick of Timer1 would read a joystick now (null: always). While it would not,
+  // Timer1 rests instead of waking the program for nothing.
+  bool (*joysticksInUse)(const DesktopApp& app) = nullptr;
 
   // The display mode full screen asks for; nullopt keeps the desktop's own.
   std::optional<DisplayMode> (*fullScreenMode)(const DesktopApp& app) = nullptr;

@@ -17,7 +17,42 @@
 #include "core/still_frame.h"
 #include "host/desktop/desktop_app.h"
 #include "host/desktop/main_window.h"
+#include "host/desktop/x11_picture.h"
 #include "host/platform/modeless_dialog.h"
+
+namespace {
+
+// The picture handed to the window system to zoom, past Qt's painting, where it can take it:
+// X11 with RENDER, the area shown at a whole zoom. Returns false when it was not sent.
+bool sendToWindowSystem(DesktopApp& app) {
+  X11Picture& x11 = app.x11Picture;
+  if (!x11.started) startX11Picture(x11);
+  if (!x11.connection) return false;
+  PictureArea* area = pictureInUse(app);
+  QWidget* window = area->window();
+  const QWindow* handle = window->windowHandle();
+  if (!area->isVisible() || !handle || !handle->isExposed()) return false;
+  // The window system counts device pixels.
+  const qreal ratio = handle->devicePixelRatio();
+  const QPoint at = area->mapTo(window, QPoint(0, 0));
+  const int width = static_cast<int>(std::lround(area->width() * ratio));
+  const int height = static_cast<int>(std::lround(area->height() * ratio));
+  const int zoom = width / kScreenWidth;
+  if (zoom < 1 || width != zoom * kScreenWidth || height != zoom * kScreenHeight) return false;
+  if (app.program.preparePicture) app.program.preparePicture(app);
+  return drawX11Picture(x11, static_cast<uint32_t>(window->winId()),
+                        static_cast<int>(std::lround(at.x() * ratio)),
+                        static_cast<int>(std::lround(at.y() * ratio)), zoom,
+                        app.machine.frame.pixels.data(), kScreenWidth);
+}
+
+void drawPicture(DesktopApp& app) {
+  app.presenting = true;
+  if (!sendToWindowSystem(app)) pictureInUse(app)->repaint();
+  app.presenting = false;
+}
+
+}  // namespace
 
 void presentFrame(DesktopApp& app) {
   Machine& machine = app.machine;
@@ -28,18 +63,14 @@ void presentFrame(DesktopApp& app) {
     app.presentToggle = !app.presentToggle;
     if (!draw) return;
   }
-  app.presenting = true;
-  pictureInUse(app)->repaint();
-  app.presenting = false;
+  drawPicture(app);
 }
 
 void showLoadedPicture(DesktopApp& app) {
   Machine& machine = app.machine;
   if (!machine.running || !machine.paused) return;
   redrawStillFrame(machine);
-  app.presenting = true;
-  pictureInUse(app)->repaint();
-  app.presenting = false;
+  drawPicture(app);
 }
 
 void scaleNearest(const uint32_t* source, int sourceWidth, int sourceHeight, int sourceStride,

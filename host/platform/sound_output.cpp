@@ -17,8 +17,10 @@ constexpr double queueSmoothing = 0.1;
 constexpr double paceGain = 0.25;
 constexpr double mostSqueeze = 0.95;
 constexpr double mostStretch = 1.05;
-// Device block size in samples: small, so the queue we measure is most of the delay.
-constexpr int deviceBlockSamples = 512;
+// Device block size in samples (23 ms): small, so the queue we measure is most of the delay,
+// yet large enough that the device's thread wakes 43 times a second rather than 86 (each
+// wake-up costs about as much as the sound itself).
+constexpr int deviceBlockSamples = 1024;
 
 }  // namespace
 

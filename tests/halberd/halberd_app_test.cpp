@@ -298,6 +298,8 @@ TEST_F(HalberdTest, PauseHoldsTheCpuAndTheMarkUntilResumedOrClosed) {
     for (int y : {20, 100, 180}) {
       EXPECT_EQ(shown.pixel(128, y) & 0xFFFFFF, machine->frame.pixels[y * 256 + 128]) << y;
     }
+    // Halberd reads no joysticks: its paused loop is woken by nothing but events.
+    EXPECT_FALSE(app->joystickTimer->isActive());
     halberd(*app).pause->trigger();
     after(300, resumed);
   };
@@ -314,6 +316,7 @@ TEST_F(HalberdTest, PauseHoldsTheCpuAndTheMarkUntilResumedOrClosed) {
   EXPECT_FALSE(machine->running);
   EXPECT_FALSE(machine->paused);
   EXPECT_FALSE(halberd(*app).pause->isChecked());
+  EXPECT_FALSE(app->joystickTimer->isActive());
 }
 
 TEST_F(HalberdTest, LoadingWhileRunningNestsAndOneCloseEndsBoth) {

@@ -403,6 +403,7 @@ TEST(DesktopGame, PausedGamePollsJoysticksAtTheFramePaceNotEveryMillisecond) {
   DesktopRig rig;
   DesktopApp& app = *rig.app;
   Machine& m = *rig.machine;
+  morvell(app).input.bindings[1].joystickEnabled = -1;
   app.window->show();
   int pausedAt = 0;
   playGame(app, cartridgePath("demo.sms"), [&](int pass) {
@@ -425,4 +426,29 @@ TEST(DesktopGame, PausedGamePollsJoysticksAtTheFramePaceNotEveryMillisecond) {
   });
   EXPECT_GT(pausedAt, 0);
   EXPECT_FALSE(app.joystickTimer->isActive());
+}
+
+TEST(DesktopGame, Timer1RestsWhileNoPlayerUsesAJoystick) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  Machine& m = *rig.machine;
+  app.window->show();
+  playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+    if (pass == 3) {
+      EXPECT_FALSE(app.joystickTimer->isActive());
+      m.paused = -1;
+    } else if (pass == 6) {
+      // Bound while paused (the input dialog): polling starts without waiting for the game.
+      EXPECT_FALSE(app.joystickTimer->isActive());
+      morvell(app).input.bindings[0].joystickEnabled = -1;
+    } else if (pass == 8) {
+      EXPECT_TRUE(app.joystickTimer->isActive());
+      EXPECT_EQ(app.joystickTimer->interval(), 19);
+      morvell(app).input.bindings[0].joystickEnabled = 0;
+    } else if (pass == 10) {
+      EXPECT_FALSE(app.joystickTimer->isActive());
+      return false;
+    }
+    return pass < 200;
+  });
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <cstdint>
 #include <vector>
 
 #include "host/desktop/presentation.h"
+#include "host/desktop/x11_picture.h"
 
 namespace {
 
@@ -86,4 +91,43 @@ TEST(Presentation, PaintedPictureIsThePaintersNearestZoomWhetherStraightOrThroug
     EXPECT_EQ(clipped.pixel(canvas.width() - 1, canvas.height() - 1), QColor(Qt::gray).rgb());
     EXPECT_EQ(clipped.pixel(canvas.width() / 2 + 1, area.top() + 1), QColor(Qt::gray).rgb());
   }
+}
+
+// The picture zoomed by the X server: what shows in the window is the same nearest zoom,
+// every pixel. Skipped off X11 (the ctest desktop_x11_picture runs it under Xvfb).
+TEST(DesktopX11Picture, ServerZoomRepeatsEveryPixelExactly) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
+  X11Picture x11;
+  ASSERT_TRUE(startX11Picture(x11)) << "no RENDER on this X server";
+  QWidget window;
+  window.setGeometry(0, 0, 1060, 800);
+  window.show();
+  waitUntilExposed(&window);
+  const QImage picture = consolePicture();
+  const auto* pixels = reinterpret_cast<const uint32_t*>(picture.constBits());
+  // Twice round: the second time each zoom is drawn from the other shared copy.
+  for (int round = 0; round < 2; ++round) {
+    for (const int zoom : {1, 2, 3, 4}) {
+      const QRect area(13, 7, 256 * zoom, 192 * zoom);
+      ASSERT_TRUE(drawX11Picture(x11, static_cast<uint32_t>(window.winId()), area.x(), area.y(),
+                                 zoom, pixels, 256));
+      const QImage shown =
+          window.screen()
+              ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+              .toImage()
+              .convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), area.size());
+      int wrong = 0;
+      for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+          wrong += (shown.pixel(x, y) | 0xFF000000u) !=
+                   sourceUnderCentre(picture, x, y, area.width(), area.height());
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "zoom " << zoom << ", round " << round;
+    }
+  }
+  // Zooms the server cannot do exactly are left to the caller.
+  EXPECT_FALSE(drawX11Picture(x11, static_cast<uint32_t>(window.winId()), 0, 0, 9, pixels, 256));
+  stopX11Picture(x11);
 }
