@@ -479,6 +479,24 @@ uint32_t changedNamesBySse2(const uint8_t* names, const uint8_t* kept) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Tiles whose pattern bytes differ from those the row was decoded from, four to a step.
+uint32_t changedPatternsBySse2(const BackgroundRowCache& row, const uint8_t* vram) {
+  uint32_t same = 0;
+#pragma GCC unroll 8
+  for (int32_t j = 0; j < 32; j += 4) {
+    const auto bytes = [&](int32_t k) {
+      return _mm_cvtsi32_si128(static_cast<int>(load32(vram + row.patternAddresses[j + k])));
+    };
+    const __m128i now = _mm_unpacklo_epi64(_mm_unpacklo_epi32(bytes(0), bytes(1)),
+                                           _mm_unpacklo_epi32(bytes(2), bytes(3)));
+    const __m128i equal = _mm_cmpeq_epi32(now, loadBytes(row.patternBytes.data() + j));
+    same |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << j;
+  }
+  return ~same;
+}
+#endif
+
 // Tiles whose name-table entry differs from the kept one, four entries (a word) a step.
 uint32_t changedNames(const uint8_t* names, const uint8_t* kept) {
   uint32_t tiles = 0;
@@ -498,9 +516,15 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
   uint32_t tiles = 0;
 #if defined(__x86_64__)
   if (path == RendererPath::Avx2) return changedTilesByVectors(row, vram, names);
-  if (path == RendererPath::Sse2) tiles = changedNamesBySse2(names, row.names.data());
 #endif
-  if (path == RendererPath::Plain) tiles = changedNames(names, row.names.data());
+#if defined(__SSE2__)
+  if (path == RendererPath::Sse2) {
+    tiles = changedNamesBySse2(names, row.names.data());
+    // Every entry changed: all tiles are decoded anyway.
+    return tiles == ~uint32_t{0} ? tiles : tiles | changedPatternsBySse2(row, vram);
+  }
+#endif
+  tiles = changedNames(names, row.names.data());
   if (tiles == ~uint32_t{0}) return tiles;  // every entry changed: all tiles are decoded anyway
   // The pattern bytes all together first: they seldom change.
   uint32_t patternsDiffer = 0;
@@ -768,8 +792,11 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
   RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
-  for (int32_t x = 0; x < fineX; ++x)
-    if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
+  // Left of fineX, only cells that a sprite took: seldom any.
+  const uint64_t leftTaken = load64(cells) ^ (0x0101010101010101ull * kKeepCell);
+  if (fineX != 0 && (leftTaken << (64 - 8 * fineX)) != 0)
+    for (int32_t x = 0; x < fineX; ++x)
+      if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
   // With the background layer off, cells hold its colour, which the shuffles do not know.
   if (lines.path == RendererPath::Avx2 && lines.colourTopBytes == 0 &&
