@@ -406,10 +406,10 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
           _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
       indices = _mm_or_si128(_mm_and_si128(flipped, mirroredHalves(indices)),
                              _mm_andnot_si128(flipped, indices));
-      const __m128i inFront =
-          _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(0x10)), _mm_set1_epi8(0x10));
-      const __m128i hides = _mm_and_si128(_mm_andnot_si128(_mm_cmpeq_epi8(indices, zero), inFront),
-                                          _mm_set1_epi8(1));
+      // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
+      // bit 0 of its byte) is set.
+      const __m128i hides =
+          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4));
       const __m128i palette = _mm_and_si128(flags, _mm_set1_epi8(8));
       const __m128i cells = _mm_or_si128(indices, _mm_add_epi8(palette, palette));  // 8 -> 16
       // The row is kept twice over, so that a scrolled line copies it in one piece.
