@@ -163,16 +163,9 @@ bool coloursHold(const uint32_t* cram, const uint32_t* colours, RendererPath pat
   return sameBytes(cram, colours, 32 * sizeof(uint32_t), path);
 }
 
-// Brings the host colours of the indices and their shuffle planes up to date: cram, and the
-// switched-off layer's colour. The two-cell table only notes what changed.
-void refreshColours(Machine& machine) {
-  RendererLines& lines = machine.lines;
-  const uint32_t* cram = machine.vdp.cram.data();
-  const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
-  // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
-  if (layerOff == lines.colours[kLayerOffColour] &&
-      coloursHold(cram, lines.colours.data(), lines.path))
-    return;
+// The colours of the indices from cram and the switched-off layer's colour, noting which
+// changed.
+[[gnu::noinline]] void takeColours(RendererLines& lines, const uint32_t* cram, uint32_t layerOff) {
   std::array<uint32_t, kLineColours> now;
   std::copy_n(cram, 32, now.begin());
   now[kLayerOffColour] = layerOff;
@@ -189,6 +182,19 @@ void refreshColours(Machine& machine) {
           (now[c] >> 24) != 0 ? lines.colourTopBytes | bit : lines.colourTopBytes & ~bit;
     }
   }
+}
+
+// Brings the host colours of the indices and their shuffle planes up to date: cram, and the
+// switched-off layer's colour. The two-cell table only notes what changed.
+void refreshColours(Machine& machine) {
+  RendererLines& lines = machine.lines;
+  const uint32_t* cram = machine.vdp.cram.data();
+  const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
+  // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
+  if (layerOff == lines.colours[kLayerOffColour] &&
+      coloursHold(cram, lines.colours.data(), lines.path))
+    return;
+  takeColours(lines, cram, layerOff);
 }
 
 // Brings the two-cell table up to date with the colours, only when a line needs it: lines
