@@ -507,6 +507,49 @@ TEST(GameGearBorder, BlacksOutAllButTheWindow) {
   EXPECT_EQ(frame.pixels[49408], kOld);
 }
 
+// A kept row must notice any byte it was drawn from changing, and redraw that tile: on each
+// path, every tile of a row in turn has one pattern byte, its tile number or its flags
+// changed between two frames, and the line is compared with one drawn from scratch. A
+// change missed, or credited to a neighbouring tile, leaves pixels or priority flags apart.
+TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
+  enum Change { kPatternByte, kTileNumber, kFlags };
+  constexpr int32_t kLine = 3;  // name row 0, pattern row 3 (4 when upside down)
+  for (RendererPath path : kRendererPaths) {
+    if (!rendererPathAvailable(path)) continue;
+    std::mt19937 random(77);
+    auto m = makeMachine();
+    m->lines.path = path;
+    for (int32_t address = 0; address < 64 * 32; ++address)
+      m->vdp.vram[address] = static_cast<uint8_t>(random());
+    for (int32_t column = 0; column < 32; ++column)
+      setName(*m, column, 0, static_cast<int32_t>(random() % 64),
+              static_cast<int32_t>(random() & (kHFlip | kVFlip | kSpritePalette | kPriority)));
+    // One sprite on the line, so that the whole row's priority flags are taken.
+    setSprite(*m, 0, kLine - 1, 100, 0);
+    m->vdp.vram[kSpriteTable + 1] = 0xD0;
+    for (int32_t j = 0; j < 32; ++j) {
+      for (Change change : {kPatternByte, kTileNumber, kFlags}) {
+        SCOPED_TRACE(testing::Message() << rendererPathName(path) << ", tile " << j << ", change "
+                                        << change);
+        renderLine(*m, kLine);
+        uint8_t* const entry = m->vdp.vram.data() + kNameTable + 2 * j;
+        const int32_t patternRow = (entry[1] & kVFlip) ? 7 - kLine : kLine;
+        if (change == kPatternByte) m->vdp.vram[entry[0] * 32 + patternRow * 4 + j % 4] ^= 0x5A;
+        if (change == kTileNumber) entry[0] = static_cast<uint8_t>((entry[0] + 1) % 64);
+        if (change == kFlags) entry[1] ^= kHFlip | kSpritePalette | kPriority;
+        renderLine(*m, kLine);
+        auto fresh = makeMachine();
+        fresh->lines.path = path;
+        fresh->vdp.vram = m->vdp.vram;
+        renderLine(*fresh, kLine);
+        for (int32_t x = 0; x < 256; ++x)
+          ASSERT_EQ(pixel(*m, x, kLine), pixel(*fresh, x, kLine)) << "x " << x;
+        ASSERT_EQ(m->lines.priorityLine, fresh->lines.priorityLine);
+      }
+    }
+  }
+}
+
 TEST(SpriteScan, VectorByLineAndEntryByEntryAgree) {
   std::mt19937 random(7);
   // Y values clustered where the rules change: the top wrap, the terminator, the bottom.
