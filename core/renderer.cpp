@@ -382,8 +382,8 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
     const __m128i entries = loadBytes(names + 16 * block);
     storeBytes(row.names.data() + 16 * block, entries);
     // Counted from the bottom for an upside-down tile (7 - y = y ^ 7).
-    const __m128i upsideDown = _mm_cmpeq_epi16(_mm_and_si128(entries, _mm_set1_epi16(0x0400)),
-                                               _mm_set1_epi16(0x0400));
+    const __m128i upsideDown =
+        _mm_cmpeq_epi16(_mm_and_si128(entries, _mm_set1_epi16(0x0400)), _mm_set1_epi16(0x0400));
     const __m128i tileRow = _mm_xor_si128(rowInTile, _mm_and_si128(upsideDown, _mm_set1_epi16(7)));
     // Tile number (low byte and flag bit 0) * 32 + row * 4: at most 3FFCh, so words hold it.
     const __m128i addresses = _mm_slli_epi16(
@@ -406,8 +406,9 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
           (pair & 1) ? _mm_unpackhi_epi32(fours, fours) : _mm_unpacklo_epi32(fours, fours);
       const uint64_t firstIndices = patternRowOf(lines, row, vram, first);
       const uint64_t secondIndices = patternRowOf(lines, row, vram, first + 1);
-      __m128i indices = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(firstIndices)),
-                                           _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
+      __m128i indices =
+          _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(firstIndices)),
+                             _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
       const __m128i flipped =
           _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
       indices = _mm_or_si128(_mm_and_si128(flipped, mirroredHalves(indices)),

@@ -529,8 +529,8 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
     m->vdp.vram[kSpriteTable + 1] = 0xD0;
     for (int32_t j = 0; j < 32; ++j) {
       for (Change change : {kPatternByte, kTileNumber, kFlags}) {
-        SCOPED_TRACE(testing::Message() << rendererPathName(path) << ", tile " << j << ", change "
-                                        << change);
+        SCOPED_TRACE(testing::Message()
+                     << rendererPathName(path) << ", tile " << j << ", change " << change);
         renderLine(*m, kLine);
         uint8_t* const entry = m->vdp.vram.data() + kNameTable + 2 * j;
         const int32_t patternRow = (entry[1] & kVFlip) ? 7 - kLine : kLine;
