@@ -551,12 +551,14 @@ int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
     static_assert(kRowCacheWays == 32);
     const __m128i key = _mm_set1_epi16(static_cast<short>(tag));
     const auto match = [&](int32_t at) {
-      const __m128i ways = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at));
-      return static_cast<uint64_t>(
-          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(ways, key))));
+      return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at)), key);
     };
-    const uint64_t hits = match(0) | match(8) << 16 | match(16) << 32 | match(24) << 48;
-    return hits == 0 ? -1 : std::countr_zero(hits) / 2;
+    // Sixteen ways to a mask, a byte each.
+    const auto ways = [&](int32_t at) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(match(at), match(at + 8))));
+    };
+    const uint32_t hits = ways(0) | ways(16) << 16;
+    return hits == 0 ? -1 : std::countr_zero(hits);
   }
 #else
   (void)vectors;
