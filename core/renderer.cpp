@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/machine.h"
@@ -568,8 +570,22 @@ int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
   return -1;
 }
 
+#if !defined(NDEBUG)
+// A kept row that video RAM no longer matches although no write was counted: something
+// wrote video RAM without Vdp::vramWrites (or videoMemoryReplaced), and the picture would
+// go stale. Checked only in builds with assertions.
+[[noreturn, gnu::cold]] void staleRow(int32_t nameRowAddress, int32_t fineY) {
+  std::fprintf(stderr,
+               "renderer: video RAM changed without a counted write (name row %04X, pattern "
+               "row %d); call videoMemoryReplaced after writing it directly\n",
+               static_cast<unsigned>(nameRowAddress), fineY);
+  std::abort();
+}
+#endif
+
 // The cached row for this name row and pattern row, decoded again where any byte it was
-// decoded from has changed. Rows are kept per pattern row by name-row address, the least
+// decoded from has changed; the bytes are looked at only when video RAM was written since
+// the row was last checked (lines mostly take rows that nothing wrote in between). Rows are kept per pattern row by name-row address, the least
 // recently used giving way. Colours play no part: the row holds indices.
 const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
                                     int32_t fineY) {
@@ -595,11 +611,19 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
+    row.checkedAt = vdp.vramWrites;
     decodeTiles(lines, row, vram, names, ~uint32_t{0}, fineY);
     return row;
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
+  if (row.checkedAt == vdp.vramWrites) [[likely]] {
+#if !defined(NDEBUG)
+    if (changedTiles(row, vram, names, lines.path) != 0) staleRow(nameRowAddress, fineY);
+#endif
+    return row;
+  }
+  row.checkedAt = vdp.vramWrites;
   const uint32_t tiles = changedTiles(row, vram, names, lines.path);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;

@@ -224,7 +224,10 @@ struct SpriteTest : ::testing::Test {
     fillTile(*m, 6, {3, 3, 3, 3, 3, 3, 3, 3});
     fillTile(*m, 7, {2, 0, 2, 0, 2, 0, 2, 0});
   }
-  void endTable(int32_t entry) { m->vdp.vram[kSpriteTable + entry] = 0xD0; }
+  void endTable(int32_t entry) {
+    m->vdp.vram[kSpriteTable + entry] = 0xD0;
+    videoMemoryReplaced(*m);
+  }
   // Expects the sprite colours `indices` at x, x+1, ... of `line`.
   void expectRun(int32_t line, int32_t x, std::initializer_list<int32_t> indices) {
     for (int32_t ci : indices) {
@@ -537,6 +540,7 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
         if (change == kPatternByte) m->vdp.vram[entry[0] * 32 + patternRow * 4 + j % 4] ^= 0x5A;
         if (change == kTileNumber) entry[0] = static_cast<uint8_t>((entry[0] + 1) % 64);
         if (change == kFlags) entry[1] ^= kHFlip | kSpritePalette | kPriority;
+        videoMemoryReplaced(*m);
         renderLine(*m, kLine);
         auto fresh = makeMachine();
         fresh->lines.path = path;
