@@ -434,14 +434,18 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
 // Decodes the tiles whose bit is set in `tiles`.
 void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
+  // A tile or two (an animated tile's pattern row, mostly) cost less one by one than the
+  // blocks of eight that vectors work in.
+  const uint32_t rest = tiles & (tiles - 1);  // all but the first
+  const bool few = (rest & (rest - 1)) == 0;
 #if defined(__x86_64__)
-  if (lines.path == RendererPath::Avx2) {
+  if (lines.path == RendererPath::Avx2 && !few) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
     return;
   }
 #endif
 #if defined(__SSE2__)
-  if (lines.path == RendererPath::Sse2) {
+  if (lines.path == RendererPath::Sse2 && !few) {
     decodeTilesBySse2(lines, row, vram, names, tiles, fineY);
     return;
   }
