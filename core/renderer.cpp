@@ -588,10 +588,10 @@ int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
 #endif
 
 // The cached row for this name row and pattern row, decoded again where any byte it was
-// decoded from has changed; the bytes are looked at only when video RAM was written since
-// the row was last checked (lines mostly take rows that nothing wrote in between). Rows are kept
-// per pattern row by name-row address, the least recently used giving way. Colours play no part:
-// the row holds indices.
+// decoded from has changed. The bytes are looked at only when video RAM was written since
+// the row was last checked: games write it in the border, so a row that several lines of
+// a frame take is checked once. Rows are kept per pattern row by name-row address, the
+// least recently used giving way. Colours play no part: the row holds indices.
 const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
                                     int32_t fineY) {
   uint16_t* const tags = lines.rowTags[fineY].data();
