@@ -99,6 +99,7 @@ void BM_RenderLineBackgroundOnly(benchmark::State& state) {
     if (change == 2) names[2 * (counter & 31)] = counter;
     if (change == 3)
       for (int32_t j = 0; j < 32; ++j) names[2 * j] = static_cast<uint8_t>(counter + j);
+    if (change >= 2) videoMemoryReplaced(*m);
     renderLine(*m, line);
     line = line == 191 ? 0 : line + 1;
   }

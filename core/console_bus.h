@@ -66,6 +66,7 @@ struct ConsoleBus {
   void outBytes(int32_t port, int32_t& address, int32_t step, int32_t count) {
     Vdp& vdp = machine.vdp;
     if (port == 0xBE && vdp.code != 3) {
+      ++vdp.vramWrites;  // once for the whole block: the renderer looks only between lines
       int32_t to = vdp.address;
       int32_t mask = 0;
       if (const uint8_t* from = sourceRun(address, step, count, mask)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/machine.h"
@@ -84,6 +86,33 @@ uint16_t load16(const uint8_t* p) {
   return v;
 }
 
+#if defined(__SSE2__)
+__m128i loadBytes(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void storeBytes(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// Whether the n bytes at a and b (n a multiple of 16) are equal.
+[[gnu::always_inline]] inline bool sameBytesBySse2(const void* a, const void* b, size_t n) {
+  const auto* const from = static_cast<const uint8_t*>(a);
+  const auto* const to = static_cast<const uint8_t*>(b);
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 8
+  for (size_t i = 0; i < n; i += 16)
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(loadBytes(from + i), loadBytes(to + i)));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+#endif
+
+// Whether the n bytes at a and b are equal, by vectors unless the path is the plain one.
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n,
+                                             RendererPath path) {
+#if defined(__SSE2__)
+  if (path != RendererPath::Plain) return sameBytesBySse2(a, b, n);
+#else
+  (void)path;
+#endif
+  return std::memcmp(a, b, n) == 0;
+}
+
 uint64_t expandRow(const uint8_t* planes) {
   const auto& e = kPatterns.expand;
   return e[0][planes[0]] | e[1][planes[1]] | e[2][planes[2]] | e[3][planes[3]];
@@ -129,25 +158,16 @@ uint64_t opaqueFlags(uint64_t indices) {
 #endif
 
 // Whether the 32 cram colours are those last seen.
-bool coloursHold(const uint32_t* cram, const uint32_t* colours, bool vectors) {
+bool coloursHold(const uint32_t* cram, const uint32_t* colours, RendererPath path) {
 #if defined(__x86_64__)
-  if (vectors) return coloursHoldByVectors(cram, colours);
-#else
-  (void)vectors;
+  if (path == RendererPath::Avx2) return coloursHoldByVectors(cram, colours);
 #endif
-  return std::memcmp(cram, colours, 32 * sizeof(uint32_t)) == 0;
+  return sameBytes(cram, colours, 32 * sizeof(uint32_t), path);
 }
 
-// Brings the host colours of the indices and their shuffle planes up to date: cram, and the
-// switched-off layer's colour. The two-cell table only notes what changed.
-void refreshColours(Machine& machine) {
-  RendererLines& lines = machine.lines;
-  const uint32_t* cram = machine.vdp.cram.data();
-  const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
-  // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
-  if (layerOff == lines.colours[kLayerOffColour] &&
-      coloursHold(cram, lines.colours.data(), lines.path == RendererPath::Avx2))
-    return;
+// The colours of the indices from cram and the switched-off layer's colour, noting which
+// changed.
+[[gnu::noinline]] void takeColours(RendererLines& lines, const uint32_t* cram, uint32_t layerOff) {
   std::array<uint32_t, kLineColours> now;
   std::copy_n(cram, 32, now.begin());
   now[kLayerOffColour] = layerOff;
@@ -164,6 +184,19 @@ void refreshColours(Machine& machine) {
           (now[c] >> 24) != 0 ? lines.colourTopBytes | bit : lines.colourTopBytes & ~bit;
     }
   }
+}
+
+// Brings the host colours of the indices and their shuffle planes up to date: cram, and the
+// switched-off layer's colour. The two-cell table only notes what changed.
+void refreshColours(Machine& machine) {
+  RendererLines& lines = machine.lines;
+  const uint32_t* cram = machine.vdp.cram.data();
+  const uint32_t layerOff = kBackgroundColours[machine.layers.backgroundColourIndex & 15];
+  // The sprite copies follow cram 16-31, so comparing cram and the layer colour is enough.
+  if (layerOff == lines.colours[kLayerOffColour] &&
+      coloursHold(cram, lines.colours.data(), lines.path))
+    return;
+  takeColours(lines, cram, layerOff);
 }
 
 // Brings the two-cell table up to date with the colours, only when a line needs it: lines
@@ -315,12 +348,105 @@ constexpr TileVectorConstants kTileVectors = [] {
 }
 #endif
 
+#if defined(__SSE2__)
+
+// Each 64-bit half of v with its eight bytes in reverse order.
+__m128i mirroredHalves(__m128i v) {
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+  return _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
+}
+
+// The colour indices of tile j's pattern row, whose address the row holds, noting the
+// pattern bytes they come from.
+[[gnu::always_inline]] inline uint64_t patternRowOf(RendererLines& lines, BackgroundRowCache& row,
+                                                    const uint8_t* vram, int32_t j) {
+  const uint32_t address = row.patternAddresses[j];
+  const uint32_t bytes = load32(vram + address);
+  row.patternBytes[j] = bytes;
+  DecodedPatternRow& entry = lines.patternRows[address >> 2];
+  if (entry.planes != bytes) [[unlikely]] {
+    entry.planes = bytes;
+    entry.indices = expandRow(vram + address);
+  }
+  return entry.indices;
+}
+
+// decodeTile for the blocks of eight tiles (8b to 8b + 7) where `tiles` has a bit set, a
+// block at a time: pattern addresses, flips, palettes and priorities worked out eight or
+// two tiles to a step, the pattern rows' indices taken from the kept pattern rows.
+void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
+                       const uint8_t* names, uint32_t tiles, int32_t fineY) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rowInTile = _mm_set1_epi16(static_cast<short>(fineY));
+  for (int32_t block = 0; block < 4; ++block) {
+    if (((tiles >> (8 * block)) & 0xFF) == 0) continue;
+    // Entry t in word t: the tile's low byte, then its flags.
+    const __m128i entries = loadBytes(names + 16 * block);
+    storeBytes(row.names.data() + 16 * block, entries);
+    // Counted from the bottom for an upside-down tile (7 - y = y ^ 7).
+    const __m128i upsideDown =
+        _mm_cmpeq_epi16(_mm_and_si128(entries, _mm_set1_epi16(0x0400)), _mm_set1_epi16(0x0400));
+    const __m128i tileRow = _mm_xor_si128(rowInTile, _mm_and_si128(upsideDown, _mm_set1_epi16(7)));
+    // Tile number (low byte and flag bit 0) * 32 + row * 4: at most 3FFCh, so words hold it.
+    const __m128i addresses = _mm_slli_epi16(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(entries, _mm_set1_epi16(0x01FF)), 3), tileRow),
+        2);
+    uint32_t* const blockAddresses = row.patternAddresses.data() + 8 * block;
+    storeBytes(blockAddresses, _mm_unpacklo_epi16(addresses, zero));
+    storeBytes(blockAddresses + 4, _mm_unpackhi_epi16(addresses, zero));
+    // Each tile's flags in all eight of its bytes, two tiles to a vector.
+    const __m128i flagBytes = _mm_packus_epi16(_mm_srli_epi16(entries, 8), zero);
+    const __m128i flagPairs = _mm_unpacklo_epi8(flagBytes, flagBytes);
+    const __m128i flagFours[2] = {_mm_unpacklo_epi16(flagPairs, flagPairs),
+                                  _mm_unpackhi_epi16(flagPairs, flagPairs)};
+#pragma GCC unroll 4
+    for (int32_t pair = 0; pair < 4; ++pair) {
+      const int32_t first = 8 * block + 2 * pair;
+      if (((tiles >> first) & 3) == 0) continue;  // both as they were
+      const __m128i fours = flagFours[pair >> 1];
+      const __m128i flags =
+          (pair & 1) ? _mm_unpackhi_epi32(fours, fours) : _mm_unpacklo_epi32(fours, fours);
+      const uint64_t firstIndices = patternRowOf(lines, row, vram, first);
+      const uint64_t secondIndices = patternRowOf(lines, row, vram, first + 1);
+      __m128i indices =
+          _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(firstIndices)),
+                             _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
+      const __m128i flipped =
+          _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
+      indices = _mm_or_si128(_mm_and_si128(flipped, mirroredHalves(indices)),
+                             _mm_andnot_si128(flipped, indices));
+      // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
+      // bit 0 of its byte) is set.
+      const __m128i hides =
+          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4));
+      const __m128i palette = _mm_and_si128(flags, _mm_set1_epi8(8));
+      const __m128i cells = _mm_or_si128(indices, _mm_add_epi8(palette, palette));  // 8 -> 16
+      // The row is kept twice over, so that a scrolled line copies it in one piece.
+      storeBytes(row.cells.data() + 8 * first, cells);
+      storeBytes(row.cells.data() + 256 + 8 * first, cells);
+      storeBytes(row.hides.data() + 8 * first, hides);
+      storeBytes(row.hides.data() + 256 + 8 * first, hides);
+    }
+  }
+}
+#endif
+
 // Decodes the tiles whose bit is set in `tiles`.
 void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
+  // A tile or two (an animated tile's pattern row, mostly) cost less one by one than the
+  // blocks of eight that vectors work in.
+  const uint32_t rest = tiles & (tiles - 1);  // all but the first
+  const bool few = (rest & (rest - 1)) == 0;
 #if defined(__x86_64__)
-  if (lines.path == RendererPath::Avx2) {
+  if (lines.path == RendererPath::Avx2 && !few) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
+    return;
+  }
+#endif
+#if defined(__SSE2__)
+  if (lines.path == RendererPath::Sse2 && !few) {
+    decodeTilesBySse2(lines, row, vram, names, tiles, fineY);
     return;
   }
 #endif
@@ -366,6 +492,24 @@ uint32_t changedNamesBySse2(const uint8_t* names, const uint8_t* kept) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Tiles whose pattern bytes differ from those the row was decoded from, four to a step.
+uint32_t changedPatternsBySse2(const BackgroundRowCache& row, const uint8_t* vram) {
+  uint32_t same = 0;
+#pragma GCC unroll 8
+  for (int32_t j = 0; j < 32; j += 4) {
+    const auto bytes = [&](int32_t k) {
+      return _mm_cvtsi32_si128(static_cast<int>(load32(vram + row.patternAddresses[j + k])));
+    };
+    const __m128i now = _mm_unpacklo_epi64(_mm_unpacklo_epi32(bytes(0), bytes(1)),
+                                           _mm_unpacklo_epi32(bytes(2), bytes(3)));
+    const __m128i equal = _mm_cmpeq_epi32(now, loadBytes(row.patternBytes.data() + j));
+    same |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << j;
+  }
+  return ~same;
+}
+#endif
+
 // Tiles whose name-table entry differs from the kept one, four entries (a word) a step.
 uint32_t changedNames(const uint8_t* names, const uint8_t* kept) {
   uint32_t tiles = 0;
@@ -385,9 +529,15 @@ uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const 
   uint32_t tiles = 0;
 #if defined(__x86_64__)
   if (path == RendererPath::Avx2) return changedTilesByVectors(row, vram, names);
-  if (path == RendererPath::Sse2) tiles = changedNamesBySse2(names, row.names.data());
 #endif
-  if (path == RendererPath::Plain) tiles = changedNames(names, row.names.data());
+#if defined(__SSE2__)
+  if (path == RendererPath::Sse2) {
+    tiles = changedNamesBySse2(names, row.names.data());
+    // Every entry changed: all tiles are decoded anyway.
+    return tiles == ~uint32_t{0} ? tiles : tiles | changedPatternsBySse2(row, vram);
+  }
+#endif
+  tiles = changedNames(names, row.names.data());
   if (tiles == ~uint32_t{0}) return tiles;  // every entry changed: all tiles are decoded anyway
   // The pattern bytes all together first: they seldom change.
   uint32_t patternsDiffer = 0;
@@ -407,12 +557,14 @@ int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
     static_assert(kRowCacheWays == 32);
     const __m128i key = _mm_set1_epi16(static_cast<short>(tag));
     const auto match = [&](int32_t at) {
-      const __m128i ways = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at));
-      return static_cast<uint64_t>(
-          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(ways, key))));
+      return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + at)), key);
     };
-    const uint64_t hits = match(0) | match(8) << 16 | match(16) << 32 | match(24) << 48;
-    return hits == 0 ? -1 : std::countr_zero(hits) / 2;
+    // Sixteen ways to a mask, a byte each.
+    const auto ways = [&](int32_t at) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(match(at), match(at + 8))));
+    };
+    const uint32_t hits = ways(0) | ways(16) << 16;
+    return hits == 0 ? -1 : std::countr_zero(hits);
   }
 #else
   (void)vectors;
@@ -422,9 +574,24 @@ int32_t findRow(const uint16_t* tags, uint32_t tag, bool vectors) {
   return -1;
 }
 
+#if !defined(NDEBUG)
+// A kept row that video RAM no longer matches although no write was counted: something
+// wrote video RAM without Vdp::vramWrites (or videoMemoryReplaced), and the picture would
+// go stale. Checked only in builds with assertions.
+[[noreturn, gnu::cold]] void staleRow(int32_t nameRowAddress, int32_t fineY) {
+  std::fprintf(stderr,
+               "renderer: video RAM changed without a counted write (name row %04X, pattern "
+               "row %d); call videoMemoryReplaced after writing it directly\n",
+               static_cast<unsigned>(nameRowAddress), fineY);
+  std::abort();
+}
+#endif
+
 // The cached row for this name row and pattern row, decoded again where any byte it was
-// decoded from has changed. Rows are kept per pattern row by name-row address, the least
-// recently used giving way. Colours play no part: the row holds indices.
+// decoded from has changed. The bytes are looked at only when video RAM was written since
+// the row was last checked: games write it in the border, so a row that several lines of
+// a frame take is checked once. Rows are kept per pattern row by name-row address, the
+// least recently used giving way. Colours play no part: the row holds indices.
 const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_t nameRowAddress,
                                     int32_t fineY) {
   uint16_t* const tags = lines.rowTags[fineY].data();
@@ -449,11 +616,19 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
     tags[way] = static_cast<uint16_t>(tag);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
+    row.checkedAt = vdp.vramWrites;
     decodeTiles(lines, row, vram, names, ~uint32_t{0}, fineY);
     return row;
   }
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
+  if (row.checkedAt == vdp.vramWrites) [[likely]] {
+#if !defined(NDEBUG)
+    if (changedTiles(row, vram, names, lines.path) != 0) staleRow(nameRowAddress, fineY);
+#endif
+    return row;
+  }
+  row.checkedAt = vdp.vramWrites;
   const uint32_t tiles = changedTiles(row, vram, names, lines.path);
   if (tiles != 0) decodeTiles(lines, row, vram, names, tiles, fineY);
   return row;
@@ -478,6 +653,15 @@ void copyCells(uint8_t* to, const std::array<uint8_t, 512>& row, int32_t start) 
                                           uint8_t* priority, const uint8_t* rowHides) {
   copy264(cells, rowCells);
   if (priority) copy264(priority, rowHides);
+}
+#endif
+
+#if defined(__SSE2__)
+// 264 cells sixteen to a step, where a plain copy of that size goes eight bytes at a time.
+[[gnu::always_inline]] inline void copy264BySse2(uint8_t* to, const uint8_t* from) {
+#pragma GCC unroll 16
+  for (int32_t x = 0; x < 256; x += 16) storeBytes(to + x, loadBytes(from + x));
+  std::memcpy(to + 256, from + 256, 8);
 }
 #endif
 
@@ -547,6 +731,13 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
     if (lines.path == RendererPath::Avx2) {
       copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
                    left.hides.data() + start);
+      return fineX;
+    }
+#endif
+#if defined(__SSE2__)
+    if (lines.path == RendererPath::Sse2) {
+      copy264BySse2(cells, left.cells.data() + start);
+      if (spritesFollow) copy264BySse2(priority, left.hides.data() + start);
       return fineX;
     }
 #endif
@@ -630,14 +821,8 @@ void putCellsByPairs(const uint64_t* pairs, const uint8_t* cells, uint32_t* out)
         _mm_castsi128_pd(first), reinterpret_cast<const double*>(pairs + load16(cells + x + 2)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_castpd_si128(both));
   };
-  for (int32_t x = 0; x < 256; x += 16) {
-    four(x);
-    four(x + 4);
-    four(x + 8);
-    four(x + 12);
-  }
-  four(256);
-  four(260);
+#pragma GCC unroll 66
+  for (int32_t x = 0; x < 264; x += 4) four(x);
 }
 #endif
 
@@ -645,8 +830,11 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
   RendererLines& lines = machine.lines;
   const uint8_t* cells = lines.colourLine.data();
   uint32_t* out = machine.frame.pixels.data() + line * kScreenWidth;
-  for (int32_t x = 0; x < fineX; ++x)
-    if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
+  // Left of fineX, only cells that a sprite took: seldom any.
+  const uint64_t leftTaken = load64(cells) ^ (0x0101010101010101ull * kKeepCell);
+  if (fineX != 0 && (leftTaken << (64 - 8 * fineX)) != 0)
+    for (int32_t x = 0; x < fineX; ++x)
+      if (cells[x] != kKeepCell) out[x] = lines.colours[cells[x]];
 #if defined(__x86_64__)
   // With the background layer off, cells hold its colour, which the shuffles do not know.
   if (lines.path == RendererPath::Avx2 && lines.colourTopBytes == 0 &&
@@ -840,9 +1028,10 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
 }
 
 // The scan of one line: from the scans of all lines while the table holds.
-SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, int32_t height) {
+SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, int32_t height,
+                       RendererPath path) {
   if (line >= kSpriteListLines) return scanSpriteTable(ys, line, height);
-  if (height != sprites.height || std::memcmp(ys, sprites.ys.data(), 64) != 0) {
+  if (height != sprites.height || !sameBytes(ys, sprites.ys.data(), 64, path)) {
     // Changed since the last line that looked: maybe again before the next one.
     std::memcpy(sprites.ys.data(), ys, 64);
     sprites.height = height;
@@ -863,7 +1052,7 @@ uint64_t findSprites(Machine& machine, int32_t line) {
   const auto& reg = vdp.registers;
   const uint8_t* const ys = vdp.vram.data() + ((reg[5] & 0x7E) << 7);
   const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
-  const SpriteScan scan = scanSprites(machine.lines.sprites, ys, line, height);
+  const SpriteScan scan = scanSprites(machine.lines.sprites, ys, line, height, machine.lines.path);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;

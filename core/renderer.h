@@ -20,6 +20,9 @@ struct FrameBuffer {
 // that a later line can tell, by content, whether it still holds.
 struct BackgroundRowCache {
   uint64_t lastLookup = 0;  // when a line last took the row, to choose rows to replace
+  // Vdp::vramWrites when the row was last decoded or checked against video RAM: while the
+  // count stays there, the row still holds.
+  uint64_t checkedAt = 0;
   std::array<uint8_t, 64> names{};
   // Each tile's pattern row: its address, and the four plane bytes it was decoded from.
   std::array<uint32_t, 32> patternAddresses{};

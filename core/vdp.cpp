@@ -37,9 +37,12 @@ void advanceAddress(Vdp& vdp) { vdp.address = (vdp.address + 1) & kAddressMask; 
 const ColourTables& colourTables() { return kColourTables; }
 const std::array<uint32_t, 64>& smsColourTableBy85() { return kSmsColoursBy85; }
 
+void videoMemoryReplaced(Machine& machine) { ++machine.vdp.vramWrites; }
+
 void resetVdp(Machine& machine) {
   Vdp& vdp = machine.vdp;
   vdp.vram.fill(0);
+  videoMemoryReplaced(machine);
   vdp.cram.fill(0);
   vdp.registers.fill(0);
   vdp.registers[2] = 0x0E;

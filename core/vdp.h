@@ -21,6 +21,9 @@ struct Vdp {
   int32_t frameInterruptPending = 0;
   int32_t currentLine = 0;
   int32_t ggColourLatch = 0;
+  // Bumped by every write to video RAM, so that the renderer can tell that bytes it
+  // checked still hold without looking at them. Not part of any saved state.
+  uint64_t vramWrites = 0;
 };
 
 // Per-game quirks chosen by the checksum table when a game is loaded.
@@ -42,9 +45,14 @@ const std::array<uint32_t, 64>& smsColourTableBy85();
 // that the console bus can take OTIR's bytes to the data port straight to video RAM.
 inline void writeVram(Vdp& vdp, int32_t value) {
   vdp.expectFirstByte = -1;
+  ++vdp.vramWrites;
   vdp.vram[vdp.address] = static_cast<uint8_t>(value);
   vdp.address = (vdp.address + 1) & 0x3FFF;
 }
+
+// For whatever changes video RAM other than through the data port (a state load, a
+// tool, a test): the renderer then checks its kept rows against the bytes again.
+void videoMemoryReplaced(Machine& machine);
 
 void resetVdp(Machine& machine);
 void writeControlPort(Machine& machine, int32_t value);

@@ -370,6 +370,8 @@ SnapshotEnds readSnapshot(Machine& machine, SnapshotForm form, const uint8_t* in
   // file holds can send it below 0.
   foldRunawayPc(machine.cpu);
   const Extras extras = readExtras(machine, in + fieldOffset(form, "cram"));
+  // Video RAM came from the record, not through the data port.
+  videoMemoryReplaced(machine);
   // The cells past the 32 colours are no colours.
   std::fill(machine.vdp.cram.begin() + 32, machine.vdp.cram.end(), 0u);
   if (hasSlotView(form)) {

@@ -160,6 +160,7 @@ void randomiseSpriteTable(Machine& m, std::mt19937& random) {
     const uint32_t x = random();
     m.vdp.vram[table + 128 + 2 * i] = static_cast<uint8_t>((x & 1) ? 240 + (x >> 1) % 16 : x >> 1);
   }
+  videoMemoryReplaced(m);
 }
 
 struct EditionCase {
@@ -186,6 +187,7 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
       for (size_t address = 0; address < m->vdp.vram.size(); ++address)
         m->vdp.vram[address] =
             static_cast<uint8_t>(random() & random() & ((address & 2) ? planes : 0xFF));
+      videoMemoryReplaced(*m);
       for (int32_t c = 0; c < 32; ++c) m->vdp.cram[c] = random() & 0xFFFFFF;
     }
     // Some frames flip one colour, likely in use, between two values every few lines;
@@ -209,12 +211,16 @@ TEST_P(RendererModelTest, FramesMatchTheModel) {
       if (r % 16 == 0) m->vdp.registers[8] = static_cast<uint8_t>(random());
       if (r % 16 == 7) m->vdp.registers[9] = static_cast<uint8_t>(random());
       if (r % 16 == 1) m->vdp.cram[random() % 32] = random() & 0xFFFFFF;
-      if (r % 16 == 2) m->vdp.vram[random() % 0x4000] = static_cast<uint8_t>(random());
+      if (r % 16 == 2) {
+        m->vdp.vram[random() % 0x4000] = static_cast<uint8_t>(random());
+        videoMemoryReplaced(*m);
+      }
       if (r % 32 == 3) m->vdp.registers[1] ^= 0x40;
       if (r % 32 == 4) randomiseSpriteTable(*m, random);
       if (r % 16 == 5) {
         const int32_t nameBase = (m->vdp.registers[2] & 0x0E) << 10;
         m->vdp.vram[nameBase + random() % (28 * 64)] = static_cast<uint8_t>(random());
+        videoMemoryReplaced(*m);
       }
       if (r % 32 == 6) m->vdp.registers[2] = static_cast<uint8_t>(random());
       if (flicker >= 0 && line % flickerGap == 0)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
+#include "core/console_bus.h"
 #include "core/machine.h"
 #include "core/sprite_scan.h"
 #include "core/video_fixture.h"
@@ -224,7 +227,10 @@ struct SpriteTest : ::testing::Test {
     fillTile(*m, 6, {3, 3, 3, 3, 3, 3, 3, 3});
     fillTile(*m, 7, {2, 0, 2, 0, 2, 0, 2, 0});
   }
-  void endTable(int32_t entry) { m->vdp.vram[kSpriteTable + entry] = 0xD0; }
+  void endTable(int32_t entry) {
+    m->vdp.vram[kSpriteTable + entry] = 0xD0;
+    videoMemoryReplaced(*m);
+  }
   // Expects the sprite colours `indices` at x, x+1, ... of `line`.
   void expectRun(int32_t line, int32_t x, std::initializer_list<int32_t> indices) {
     for (int32_t ci : indices) {
@@ -505,6 +511,144 @@ TEST(GameGearBorder, BlacksOutAllButTheWindow) {
   EXPECT_EQ(at(48, 24), kOld);
   EXPECT_EQ(at(207, 167), kOld);
   EXPECT_EQ(frame.pixels[49408], kOld);
+}
+
+// A kept row must notice any byte it was drawn from changing, and redraw that tile: on each
+// path, every tile of a row in turn has one pattern byte, its tile number or its flags
+// changed between two frames, and the line is compared with one drawn from scratch. A
+// change missed, or credited to a neighbouring tile, leaves pixels or priority flags apart.
+TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
+  enum Change { kPatternByte, kTileNumber, kFlags };
+  constexpr int32_t kLine = 3;  // name row 0, pattern row 3 (4 when upside down)
+  for (RendererPath path : kRendererPaths) {
+    if (!rendererPathAvailable(path)) continue;
+    std::mt19937 random(77);
+    auto m = makeMachine();
+    m->lines.path = path;
+    for (int32_t address = 0; address < 64 * 32; ++address)
+      m->vdp.vram[address] = static_cast<uint8_t>(random());
+    for (int32_t column = 0; column < 32; ++column)
+      setName(*m, column, 0, static_cast<int32_t>(random() % 64),
+              static_cast<int32_t>(random() & (kHFlip | kVFlip | kSpritePalette | kPriority)));
+    // One sprite on the line, so that the whole row's priority flags are taken.
+    setSprite(*m, 0, kLine - 1, 100, 0);
+    m->vdp.vram[kSpriteTable + 1] = 0xD0;
+    for (int32_t j = 0; j < 32; ++j) {
+      for (Change change : {kPatternByte, kTileNumber, kFlags}) {
+        SCOPED_TRACE(testing::Message()
+                     << rendererPathName(path) << ", tile " << j << ", change " << change);
+        renderLine(*m, kLine);
+        uint8_t* const entry = m->vdp.vram.data() + kNameTable + 2 * j;
+        const int32_t patternRow = (entry[1] & kVFlip) ? 7 - kLine : kLine;
+        if (change == kPatternByte) m->vdp.vram[entry[0] * 32 + patternRow * 4 + j % 4] ^= 0x5A;
+        if (change == kTileNumber) entry[0] = static_cast<uint8_t>((entry[0] + 1) % 64);
+        if (change == kFlags) entry[1] ^= kHFlip | kSpritePalette | kPriority;
+        videoMemoryReplaced(*m);
+        renderLine(*m, kLine);
+        auto fresh = makeMachine();
+        fresh->lines.path = path;
+        fresh->vdp.vram = m->vdp.vram;
+        renderLine(*fresh, kLine);
+        for (int32_t x = 0; x < 256; ++x)
+          ASSERT_EQ(pixel(*m, x, kLine), pixel(*fresh, x, kLine)) << "x " << x;
+        ASSERT_EQ(m->lines.priorityLine, fresh->lines.priorityLine);
+      }
+    }
+  }
+}
+
+// A kept row is looked at again only when a write of video RAM was noted, so every way the
+// CPU writes it must note one: a line drawn after each writer rewrote the line's name row
+// (and one pattern row) must match a line drawn from scratch. Builds with assertions also
+// stop at a kept row that went stale unnoticed.
+TEST(RendererBackground, EveryVideoRamWriterShowsOnTheNextLine) {
+  constexpr int32_t kLine = 11;  // name row 1, pattern row 3
+  constexpr int32_t kRow = kNameTable + 64;
+  // Writes `bytes` to video RAM from `address` on, as the CPU does.
+  using Writer = void (*)(Machine&, int32_t, const std::vector<uint8_t>&);
+  const auto setAddress = [](Machine& m, int32_t address) {
+    writeControlPort(m, address & 0xFF);
+    writeControlPort(m, 0x40 | (address >> 8));
+  };
+  static const auto kSetAddress = +setAddress;
+  struct Case {
+    const char* what;
+    Writer write;
+  };
+  const Case cases[] = {
+      {"data port",
+       [](Machine& m, int32_t address, const std::vector<uint8_t>& bytes) {
+         kSetAddress(m, address);
+         for (uint8_t b : bytes) writeDataPort(m, b);
+       }},
+      {"OUT to the data port",
+       [](Machine& m, int32_t address, const std::vector<uint8_t>& bytes) {
+         kSetAddress(m, address);
+         ConsoleBus bus{m, 0};
+         for (uint8_t b : bytes) bus.out(0xBE, b);
+       }},
+      {"OTIR from work RAM",
+       [](Machine& m, int32_t address, const std::vector<uint8_t>& bytes) {
+         kSetAddress(m, address);
+         std::copy(bytes.begin(), bytes.end(), m.memory.systemRam.begin() + 0x100);
+         ConsoleBus bus{m, 0};
+         int32_t from = 0xC100;
+         bus.outBytes(0xBE, from, 1, static_cast<int32_t>(bytes.size()));
+       }},
+      {"OTDR from the slots",
+       [](Machine& m, int32_t address, const std::vector<uint8_t>& bytes) {
+         kSetAddress(m, address);
+         std::copy(bytes.rbegin(), bytes.rend(), m.memory.slotView.begin() + 0x2000);
+         ConsoleBus bus{m, 0};
+         int32_t from = 0x2000 + static_cast<int32_t>(bytes.size()) - 1;
+         bus.outBytes(0xBE, from, -1, static_cast<int32_t>(bytes.size()));
+       }},
+      {"OTIR across the slots' end",  // read byte by byte
+       [](Machine& m, int32_t address, const std::vector<uint8_t>& bytes) {
+         kSetAddress(m, address);
+         const int32_t from = 0xC000 - 8;
+         for (size_t k = 0; k < bytes.size(); ++k) {
+           const int32_t at = from + static_cast<int32_t>(k);
+           if (at < 0xC000)
+             m.memory.slotView[at] = bytes[k];
+           else
+             m.memory.systemRam[at - 0xC000] = bytes[k];
+         }
+         ConsoleBus bus{m, 0};
+         int32_t next = from;
+         bus.outBytes(0xBE, next, 1, static_cast<int32_t>(bytes.size()));
+       }},
+  };
+  for (RendererPath path : kRendererPaths) {
+    if (!rendererPathAvailable(path)) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << rendererPathName(path) << ", " << c.what);
+      std::mt19937 random(5);
+      auto m = makeMachine();
+      m->lines.path = path;
+      for (int32_t address = 0; address < 64 * 32; ++address)
+        m->vdp.vram[address] = static_cast<uint8_t>(random());
+      for (int32_t column = 0; column < 32; ++column) setName(*m, column, 1, column);
+      renderLine(*m, kLine);
+      renderLine(*m, kLine);  // from the kept row
+      std::vector<uint8_t> names(64);
+      for (int32_t j = 0; j < 32; ++j) {
+        names[2 * j] = static_cast<uint8_t>(32 + j);
+        names[2 * j + 1] = static_cast<uint8_t>(j & kHFlip);
+      }
+      c.write(*m, kRow, names);
+      renderLine(*m, kLine);
+      // Then a pattern row of a tile the row now shows.
+      c.write(*m, 40 * 32 + 3 * 4, {0x81, 0x42, 0x24, 0x18});
+      renderLine(*m, kLine);
+      auto fresh = makeMachine();
+      fresh->lines.path = path;
+      fresh->vdp.vram = m->vdp.vram;
+      renderLine(*fresh, kLine);
+      for (int32_t x = 0; x < 256; ++x)
+        ASSERT_EQ(pixel(*m, x, kLine), pixel(*fresh, x, kLine)) << "x " << x;
+    }
+  }
 }
 
 TEST(SpriteScan, VectorByLineAndEntryByEntryAgree) {

@@ -1,5 +1,6 @@
 #pragma once
-// Small VRAM/CRAM/register fixtures for the renderer's tests and benchmark.
+// Small VRAM/CRAM/register fixtures for the renderer's tests and benchmark. They write
+// video RAM directly, so each tells the renderer (videoMemoryReplaced) as a state load does.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,7 @@ inline void setTileRow(Machine& m, int32_t tile, int32_t row, const TileRow& ind
       if ((indices[n] >> plane) & 1) bits |= 0x80 >> n;
     m.vdp.vram[tile * 32 + row * 4 + plane] = static_cast<uint8_t>(bits);
   }
+  videoMemoryReplaced(m);
 }
 
 inline void fillTile(Machine& m, int32_t tile, const TileRow& indices) {
@@ -56,12 +58,14 @@ inline void setName(Machine& m, int32_t column, int32_t row, int32_t tile, int32
   const int32_t address = kNameTable + row * 64 + column * 2;
   m.vdp.vram[address] = static_cast<uint8_t>(tile & 0xFF);
   m.vdp.vram[address + 1] = static_cast<uint8_t>((tile >> 8) | flags);
+  videoMemoryReplaced(m);
 }
 
 inline void setSprite(Machine& m, int32_t i, int32_t y, int32_t x, int32_t tile) {
   m.vdp.vram[kSpriteTable + i] = static_cast<uint8_t>(y);
   m.vdp.vram[kSpriteTable + 128 + 2 * i] = static_cast<uint8_t>(x);
   m.vdp.vram[kSpriteTable + 129 + 2 * i] = static_cast<uint8_t>(tile);
+  videoMemoryReplaced(m);
 }
 
 inline uint32_t pixel(const Machine& m, int32_t x, int32_t y) {

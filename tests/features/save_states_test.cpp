@@ -1,5 +1,8 @@
 #include "features/save_states.h"
 
+#include <random>
+
+#include "core/renderer.h"
 #include "feature_test_support.h"
 #include "features/machine_snapshot.h"
 
@@ -186,6 +189,41 @@ TEST(SaveStates, ACpuThatRanPastTheTopOfMemoryStaysThere) {
   loading.run(50);
   EXPECT_EQ(loading.machine->cpu.b, straight.machine->cpu.b);
   EXPECT_EQ(loading.machine->cpu.pc, straight.machine->cpu.pc);
+}
+
+// A state loaded into a running machine replaces video RAM behind the renderer's back; the
+// next lines must show the loaded picture, as a machine that never drew before draws it.
+TEST(SaveStates, TheNextLinesShowTheLoadedVideoMemory) {
+  ScratchFolders scratch;
+  const auto showing = [](uint32_t seed) {
+    auto machine = createMachine();
+    resetVdp(*machine);
+    machine->vdp.registers[1] = 0x40;  // display on
+    machine->vdp.registers[2] = 0x0F;  // name table at 3800h
+    std::mt19937 random(seed);
+    for (uint8_t& cell : machine->vdp.vram) cell = static_cast<uint8_t>(random());
+    videoMemoryReplaced(*machine);
+    for (int32_t c = 0; c < 32; ++c) machine->vdp.cram[c] = 0x010101u * static_cast<uint32_t>(c);
+    return machine;
+  };
+  auto saved = showing(1);
+  const std::string file = saveStatePath(scratch.folders, "Puzzle", 0);
+  ASSERT_EQ(saveState(*saved, file), "");
+  for (int32_t line = 0; line < 192; ++line) renderLine(*saved, line);
+
+  for (RendererPath path : kRendererPaths) {
+    if (!rendererPathAvailable(path)) continue;
+    SCOPED_TRACE(rendererPathName(path));
+    auto running = showing(2);
+    running->lines.path = path;
+    for (int32_t line = 0; line < 192; ++line) renderLine(*running, line);
+    bool loaded = false;
+    ASSERT_EQ(loadState(*running, file, &loaded), "");
+    ASSERT_TRUE(loaded);
+    for (int32_t line = 0; line < 192; ++line) renderLine(*running, line);
+    for (size_t cell = 0; cell < 192 * 256; ++cell)
+      ASSERT_EQ(running->frame.pixels[cell], saved->frame.pixels[cell]) << "cell " << cell;
+  }
 }
 
 }  // namespace
