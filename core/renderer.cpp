@@ -363,7 +363,11 @@ __m128i mirroredHalves(__m128i v) {
   const uint32_t address = row.patternAddresses[j];
   const uint32_t bytes = load32(vram + address);
   row.patternBytes[j] = bytes;
-  DecodedPatternRow& entry = lines.patternRows[address >> 2];
+  // Entries are four times the size of a pattern row, so the address scales to its entry
+  // in the addressing itself.
+  static_assert(sizeof(DecodedPatternRow) == 16);
+  DecodedPatternRow& entry = *reinterpret_cast<DecodedPatternRow*>(
+      reinterpret_cast<uint8_t*>(lines.patternRows.data()) + 4 * size_t{address});
   if (entry.planes != bytes) [[unlikely]] {
     entry.planes = bytes;
     entry.indices = expandRow(vram + address);
@@ -374,12 +378,14 @@ __m128i mirroredHalves(__m128i v) {
 // decodeTile for the blocks of eight tiles (8b to 8b + 7) where `tiles` has a bit set, a
 // block at a time: pattern addresses, flips, palettes and priorities worked out eight or
 // two tiles to a step, the pattern rows' indices taken from the kept pattern rows.
+// With kAll, every tile, with no test of which changed.
+template <bool kAll>
 void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                        const uint8_t* names, uint32_t tiles, int32_t fineY) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i rowInTile = _mm_set1_epi16(static_cast<short>(fineY));
   for (int32_t block = 0; block < 4; ++block) {
-    if (((tiles >> (8 * block)) & 0xFF) == 0) continue;
+    if (!kAll && ((tiles >> (8 * block)) & 0xFF) == 0) continue;
     // Entry t in word t: the tile's low byte, then its flags.
     const __m128i entries = loadBytes(names + 16 * block);
     storeBytes(row.names.data() + 16 * block, entries);
@@ -402,7 +408,7 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
 #pragma GCC unroll 4
     for (int32_t pair = 0; pair < 4; ++pair) {
       const int32_t first = 8 * block + 2 * pair;
-      if (((tiles >> first) & 3) == 0) continue;  // both as they were
+      if (!kAll && ((tiles >> first) & 3) == 0) continue;  // both as they were
       const __m128i fours = flagFours[pair >> 1];
       const __m128i flags =
           (pair & 1) ? _mm_unpackhi_epi32(fours, fours) : _mm_unpacklo_epi32(fours, fours);
@@ -413,8 +419,8 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
                              _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
       const __m128i flipped =
           _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
-      indices = _mm_or_si128(_mm_and_si128(flipped, mirroredHalves(indices)),
-                             _mm_andnot_si128(flipped, indices));
+      indices = _mm_xor_si128(
+          indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
       // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
       // bit 0 of its byte) is set.
       const __m128i hides =
@@ -446,7 +452,10 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
 #endif
 #if defined(__SSE2__)
   if (lines.path == RendererPath::Sse2 && !few) {
-    decodeTilesBySse2(lines, row, vram, names, tiles, fineY);
+    if (tiles == ~uint32_t{0})
+      decodeTilesBySse2<true>(lines, row, vram, names, tiles, fineY);
+    else
+      decodeTilesBySse2<false>(lines, row, vram, names, tiles, fineY);
     return;
   }
 #endif
