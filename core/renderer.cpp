@@ -911,11 +911,14 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // Pixels of one sprite never overlap each other, so the tests run on all of them at once;
 // cells where an earlier sprite stands are gathered in `hits` rather than tested here.
 template <bool kZoomed, bool kCollisions>
-[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, uint64_t row,
+[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, size_t patternRow,
                                                   __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
-  __m128i colours = _mm_cvtsi64_si128(static_cast<long long>(row));
-  if constexpr (kZoomed) colours = _mm_unpacklo_epi8(colours, colours);
+  // Zoomed, the row's doubled pixels as made with it.
+  const __m128i colours =
+      kZoomed
+          ? loadBytes(lines.sprites.zoomedColours[patternRow].data())
+          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&lines.sprites.colours[patternRow]));
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
   // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
   const __m128i hidden = _mm_slli_epi16(
@@ -1017,18 +1020,19 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
     const size_t patternRow = tile * 8 + row;
     if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
       makeSpriteRow(lines, vram, patternRow);
-    const uint64_t colours = lines.sprites.colours[patternRow];
     if (x <= kLastX) [[likely]] {
 #if defined(__SSE2__)
       if constexpr (kVectors) {
-        drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
+        drawSpriteSpan<kZoomed, kCollisions>(lines, x, patternRow, hits);
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, colours, wordHits);
+      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, lines.sprites.colours[patternRow],
+                                            wordHits);
       continue;
     }
-    collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);
+    collided |= drawSpriteRow(lines, lines.sprites.colours[patternRow], static_cast<int32_t>(x),
+                              kZoomed, kCollisions);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
