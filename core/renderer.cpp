@@ -609,7 +609,10 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   const uint8_t* const names = vram + nameRowAddress;
   // Name rows start at multiples of 64, so bit 0 of a tag is free to tell it from an empty way.
   const uint32_t tag = static_cast<uint32_t>(nameRowAddress) | 1;
-  int32_t way = findRow(tags, tag, lines.path != RendererPath::Plain);
+  uint8_t& lastWay = lines.lastWays[fineY][static_cast<uint32_t>(nameRowAddress) >> 6];
+  int32_t way = lastWay;
+  if (tags[way] != tag) [[unlikely]]
+    way = findRow(tags, tag, lines.path != RendererPath::Plain);
   if (way < 0) {
     way = 0;
     for (int32_t other = 1; other < kRowCacheWays; ++other)
@@ -623,12 +626,14 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
       way = lines.lastFilled[fineY];
     lines.lastFilled[fineY] = static_cast<uint8_t>(way);
     tags[way] = static_cast<uint16_t>(tag);
+    lastWay = static_cast<uint8_t>(way);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
     row.checkedAt = vdp.vramWrites;
     decodeTiles(lines, row, vram, names, ~uint32_t{0}, fineY);
     return row;
   }
+  lastWay = static_cast<uint8_t>(way);
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
   if (row.checkedAt == vdp.vramWrites) [[likely]] {
@@ -1137,6 +1142,7 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourTopBytes = 0;
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
+  for (auto& ways : lines.lastWays) ways.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
   for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
   lines.sprites.height = 0;
