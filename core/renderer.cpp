@@ -405,6 +405,9 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
     const __m128i flagPairs = _mm_unpacklo_epi8(flagBytes, flagBytes);
     const __m128i flagFours[2] = {_mm_unpacklo_epi16(flagPairs, flagPairs),
                                   _mm_unpackhi_epi16(flagPairs, flagPairs)};
+    // Bit t for tile t flipped left to right: most pairs have neither, and skip the mirroring.
+    const uint32_t flippedTiles = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(flagBytes, _mm_set1_epi8(2)), _mm_set1_epi8(2))));
 #pragma GCC unroll 4
     for (int32_t pair = 0; pair < 4; ++pair) {
       const int32_t first = 8 * block + 2 * pair;
@@ -417,10 +420,12 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
       __m128i indices =
           _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(firstIndices)),
                              _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
-      const __m128i flipped =
-          _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
-      indices = _mm_xor_si128(
-          indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
+      if ((flippedTiles >> (2 * pair)) & 3) {
+        const __m128i flipped =
+            _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
+        indices = _mm_xor_si128(
+            indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
+      }
       // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
       // bit 0 of its byte) is set.
       const __m128i hides =
