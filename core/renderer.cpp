@@ -363,7 +363,11 @@ __m128i mirroredHalves(__m128i v) {
   const uint32_t address = row.patternAddresses[j];
   const uint32_t bytes = load32(vram + address);
   row.patternBytes[j] = bytes;
-  DecodedPatternRow& entry = lines.patternRows[address >> 2];
+  // Entries are four times the size of a pattern row, so the address scales to its entry
+  // in the addressing itself.
+  static_assert(sizeof(DecodedPatternRow) == 16);
+  DecodedPatternRow& entry = *reinterpret_cast<DecodedPatternRow*>(
+      reinterpret_cast<uint8_t*>(lines.patternRows.data()) + 4 * size_t{address});
   if (entry.planes != bytes) [[unlikely]] {
     entry.planes = bytes;
     entry.indices = expandRow(vram + address);
@@ -374,12 +378,14 @@ __m128i mirroredHalves(__m128i v) {
 // decodeTile for the blocks of eight tiles (8b to 8b + 7) where `tiles` has a bit set, a
 // block at a time: pattern addresses, flips, palettes and priorities worked out eight or
 // two tiles to a step, the pattern rows' indices taken from the kept pattern rows.
+// With kAll, every tile, with no test of which changed.
+template <bool kAll>
 void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint8_t* vram,
                        const uint8_t* names, uint32_t tiles, int32_t fineY) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i rowInTile = _mm_set1_epi16(static_cast<short>(fineY));
   for (int32_t block = 0; block < 4; ++block) {
-    if (((tiles >> (8 * block)) & 0xFF) == 0) continue;
+    if (!kAll && ((tiles >> (8 * block)) & 0xFF) == 0) continue;
     // Entry t in word t: the tile's low byte, then its flags.
     const __m128i entries = loadBytes(names + 16 * block);
     storeBytes(row.names.data() + 16 * block, entries);
@@ -399,10 +405,13 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
     const __m128i flagPairs = _mm_unpacklo_epi8(flagBytes, flagBytes);
     const __m128i flagFours[2] = {_mm_unpacklo_epi16(flagPairs, flagPairs),
                                   _mm_unpackhi_epi16(flagPairs, flagPairs)};
+    // Bit t for tile t flipped left to right: most pairs have neither, and skip the mirroring.
+    const uint32_t flippedTiles = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(flagBytes, _mm_set1_epi8(2)), _mm_set1_epi8(2))));
 #pragma GCC unroll 4
     for (int32_t pair = 0; pair < 4; ++pair) {
       const int32_t first = 8 * block + 2 * pair;
-      if (((tiles >> first) & 3) == 0) continue;  // both as they were
+      if (!kAll && ((tiles >> first) & 3) == 0) continue;  // both as they were
       const __m128i fours = flagFours[pair >> 1];
       const __m128i flags =
           (pair & 1) ? _mm_unpackhi_epi32(fours, fours) : _mm_unpacklo_epi32(fours, fours);
@@ -411,10 +420,12 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
       __m128i indices =
           _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(firstIndices)),
                              _mm_cvtsi64_si128(static_cast<long long>(secondIndices)));
-      const __m128i flipped =
-          _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
-      indices = _mm_or_si128(_mm_and_si128(flipped, mirroredHalves(indices)),
-                             _mm_andnot_si128(flipped, indices));
+      if ((flippedTiles >> (2 * pair)) & 3) {
+        const __m128i flipped =
+            _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(2)), _mm_set1_epi8(2));
+        indices = _mm_xor_si128(
+            indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
+      }
       // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
       // bit 0 of its byte) is set.
       const __m128i hides =
@@ -446,7 +457,10 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
 #endif
 #if defined(__SSE2__)
   if (lines.path == RendererPath::Sse2 && !few) {
-    decodeTilesBySse2(lines, row, vram, names, tiles, fineY);
+    if (tiles == ~uint32_t{0})
+      decodeTilesBySse2<true>(lines, row, vram, names, tiles, fineY);
+    else
+      decodeTilesBySse2<false>(lines, row, vram, names, tiles, fineY);
     return;
   }
 #endif
@@ -600,7 +614,10 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
   const uint8_t* const names = vram + nameRowAddress;
   // Name rows start at multiples of 64, so bit 0 of a tag is free to tell it from an empty way.
   const uint32_t tag = static_cast<uint32_t>(nameRowAddress) | 1;
-  int32_t way = findRow(tags, tag, lines.path != RendererPath::Plain);
+  uint8_t& lastWay = lines.lastWays[fineY][static_cast<uint32_t>(nameRowAddress) >> 6];
+  int32_t way = lastWay;
+  if (tags[way] != tag) [[unlikely]]
+    way = findRow(tags, tag, lines.path != RendererPath::Plain);
   if (way < 0) {
     way = 0;
     for (int32_t other = 1; other < kRowCacheWays; ++other)
@@ -614,12 +631,14 @@ const BackgroundRowCache& cachedRow(const Vdp& vdp, RendererLines& lines, int32_
       way = lines.lastFilled[fineY];
     lines.lastFilled[fineY] = static_cast<uint8_t>(way);
     tags[way] = static_cast<uint16_t>(tag);
+    lastWay = static_cast<uint8_t>(way);
     BackgroundRowCache& row = rows[way];
     row.lastLookup = ++lines.rowLookups;
     row.checkedAt = vdp.vramWrites;
     decodeTiles(lines, row, vram, names, ~uint32_t{0}, fineY);
     return row;
   }
+  lastWay = static_cast<uint8_t>(way);
   BackgroundRowCache& row = rows[way];
   row.lastLookup = ++lines.rowLookups;
   if (row.checkedAt == vdp.vramWrites) [[likely]] {
@@ -902,11 +921,14 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // Pixels of one sprite never overlap each other, so the tests run on all of them at once;
 // cells where an earlier sprite stands are gathered in `hits` rather than tested here.
 template <bool kZoomed, bool kCollisions>
-[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, uint64_t row,
+[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, size_t patternRow,
                                                   __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
-  __m128i colours = _mm_cvtsi64_si128(static_cast<long long>(row));
-  if constexpr (kZoomed) colours = _mm_unpacklo_epi8(colours, colours);
+  // Zoomed, the row's doubled pixels as made with it.
+  const __m128i colours =
+      kZoomed
+          ? loadBytes(lines.sprites.zoomedColours[patternRow].data())
+          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&lines.sprites.colours[patternRow]));
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
   // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
   const __m128i hidden = _mm_slli_epi16(
@@ -1008,18 +1030,19 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
     const size_t patternRow = tile * 8 + row;
     if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
       makeSpriteRow(lines, vram, patternRow);
-    const uint64_t colours = lines.sprites.colours[patternRow];
     if (x <= kLastX) [[likely]] {
 #if defined(__SSE2__)
       if constexpr (kVectors) {
-        drawSpriteSpan<kZoomed, kCollisions>(lines, x, colours, hits);
+        drawSpriteSpan<kZoomed, kCollisions>(lines, x, patternRow, hits);
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, colours, wordHits);
+      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, lines.sprites.colours[patternRow],
+                                            wordHits);
       continue;
     }
-    collided |= drawSpriteRow(lines, colours, static_cast<int32_t>(x), kZoomed, kCollisions);
+    collided |= drawSpriteRow(lines, lines.sprites.colours[patternRow], static_cast<int32_t>(x),
+                              kZoomed, kCollisions);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
@@ -1124,6 +1147,7 @@ void resetRendererLines(RendererLines& lines) {
   lines.colourTopBytes = 0;
   lines.rowLookups = 0;
   lines.lastFilled.fill(0);
+  for (auto& ways : lines.lastWays) ways.fill(0);
   for (auto& tags : lines.rowTags) tags.fill(0);
   for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
   lines.sprites.height = 0;

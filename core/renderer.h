@@ -98,6 +98,8 @@ struct RendererLines {
   // Name-row address + 1 of each cached row, by pattern row; 0 where none is held.
   std::array<std::array<uint16_t, kRowCacheWays>, 8> rowTags{};
   std::array<uint8_t, 8> lastFilled{};  // the way of each pattern row filled last
+  // The way each name row (address / 64) last had, by pattern row: tried before the search.
+  std::array<std::array<uint8_t, 256>, 8> lastWays{};
   std::array<BackgroundRowCache, 8 * kRowCacheWays> rowCache{};  // pattern row * ways + way
   std::array<DecodedPatternRow, kPatternRows> patternRows{};     // by tile * 8 + row
   SpriteLines sprites;
