@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -26,6 +27,17 @@ void setCountingTile(Machine& m, int32_t tile) {
     for (int32_t n = 0; n < 8; ++n) row[n] = (n + r) & 15;
     setTileRow(m, tile, r, row);
   }
+}
+
+// The line as a new machine draws it (same path, same video memory, empty caches), to show
+// that the kept rows of `m` held nothing stale; the new machine is left in `fresh`.
+void expectLineAsDrawnAfresh(const Machine& m, int32_t line, std::unique_ptr<Machine>& fresh) {
+  fresh = makeMachine();
+  fresh->lines.path = m.lines.path;
+  fresh->vdp.vram = m.vdp.vram;
+  renderLine(*fresh, line);
+  for (int32_t x = 0; x < 256; ++x)
+    ASSERT_EQ(pixel(m, x, line), pixel(*fresh, x, line)) << "x " << x;
 }
 
 TEST(RendererBackground, TileRowsFlipsAndPalettes) {
@@ -545,12 +557,8 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
         if (change == kFlags) entry[1] ^= kHFlip | kSpritePalette | kPriority;
         videoMemoryReplaced(*m);
         renderLine(*m, kLine);
-        auto fresh = makeMachine();
-        fresh->lines.path = path;
-        fresh->vdp.vram = m->vdp.vram;
-        renderLine(*fresh, kLine);
-        for (int32_t x = 0; x < 256; ++x)
-          ASSERT_EQ(pixel(*m, x, kLine), pixel(*fresh, x, kLine)) << "x " << x;
+        std::unique_ptr<Machine> fresh;
+        ASSERT_NO_FATAL_FAILURE(expectLineAsDrawnAfresh(*m, kLine, fresh));
         ASSERT_EQ(m->lines.priorityLine, fresh->lines.priorityLine);
       }
     }
@@ -641,12 +649,8 @@ TEST(RendererBackground, EveryVideoRamWriterShowsOnTheNextLine) {
       // Then a pattern row of a tile the row now shows.
       c.write(*m, 40 * 32 + 3 * 4, {0x81, 0x42, 0x24, 0x18});
       renderLine(*m, kLine);
-      auto fresh = makeMachine();
-      fresh->lines.path = path;
-      fresh->vdp.vram = m->vdp.vram;
-      renderLine(*fresh, kLine);
-      for (int32_t x = 0; x < 256; ++x)
-        ASSERT_EQ(pixel(*m, x, kLine), pixel(*fresh, x, kLine)) << "x " << x;
+      std::unique_ptr<Machine> fresh;
+      ASSERT_NO_FATAL_FAILURE(expectLineAsDrawnAfresh(*m, kLine, fresh));
     }
   }
 }
