@@ -920,7 +920,7 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // pattern row covers bytes 2n and 2n + 1, else byte n (bytes 8-15 then draw nothing).
 // Pixels of one sprite never overlap each other, so the tests run on all of them at once;
 // cells where an earlier sprite stands are gathered in `hits` rather than tested here.
-template <bool kZoomed, bool kCollisions>
+template <bool kZoomed, bool kCollisions, bool kGather>
 [[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, size_t patternRow,
                                                   __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
@@ -951,7 +951,7 @@ constexpr uint64_t kHighBits = bytesOf(0x80);
 // drawSpriteSpan eight cells at a time in a 64-bit word, for processors without vectors. The
 // cells and colours involved stay below 80h (a kept cell, FFh, aside), so a byte plus 7Fh or
 // less never carries into the next; bit 7 of each byte then holds the byte's test.
-template <bool kCollisions>
+template <bool kCollisions, bool kGather>
 [[gnu::always_inline]] inline void drawSpriteWord(uint8_t* cells, const uint8_t* priority,
                                                   uint64_t colours, uint64_t& hits) {
   const uint64_t under = load64(cells);
@@ -977,7 +977,7 @@ uint64_t doubledBytes(uint64_t v) {
   return v | v << 8;
 }
 
-template <bool kZoomed, bool kCollisions>
+template <bool kZoomed, bool kCollisions, bool kGather>
 [[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x,
                                                    size_t patternRow, uint64_t row,
                                                    uint64_t& hits) {
@@ -985,10 +985,10 @@ template <bool kZoomed, bool kCollisions>
   const uint8_t* const priority = lines.priorityLine.data() + x;
   if constexpr (kZoomed) {
     const auto& doubled = lines.sprites.zoomedColours[patternRow];
-    drawSpriteWord<kCollisions>(cells, priority, doubled[0], hits);
-    drawSpriteWord<kCollisions>(cells + 8, priority + 8, doubled[1], hits);
+    drawSpriteWord<kCollisions, kGather>(cells, priority, doubled[0], hits);
+    drawSpriteWord<kCollisions, kGather>(cells + 8, priority + 8, doubled[1], hits);
   } else {
-    drawSpriteWord<kCollisions>(cells, priority, row, hits);
+    drawSpriteWord<kCollisions, kGather>(cells, priority, row, hits);
   }
 }
 
@@ -1004,7 +1004,7 @@ template <bool kZoomed, bool kCollisions>
 // Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
 // met. One loop for each size, collision rule and kind of span, so that none is chosen per
 // sprite.
-template <bool kZoomed, bool kCollisions, bool kVectors>
+template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
 [[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
   const auto& reg = machine.vdp.registers;
   RendererLines& lines = machine.lines;
@@ -1033,11 +1033,11 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
     if (x <= kLastX) [[likely]] {
 #if defined(__SSE2__)
       if constexpr (kVectors) {
-        drawSpriteSpan<kZoomed, kCollisions>(lines, x, patternRow, hits);
+        drawSpriteSpan<kZoomed, kCollisions, kGather>(lines, x, patternRow, hits);
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, lines.sprites.colours[patternRow],
+      drawSpriteWords<kZoomed, kCollisions, kGather>(lines, x, patternRow, lines.sprites.colours[patternRow],
                                             wordHits);
       continue;
     }
@@ -1093,11 +1093,15 @@ uint64_t findSprites(Machine& machine, int32_t line) {
 template <bool kVectors>
 bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible) {
   const bool zoomed = machine.vdp.registers[1] & 0x01;
-  return machine.rules->spriteCollision
-             ? (zoomed ? drawSpriteRows<true, true, kVectors>(machine, line, visible)
-                       : drawSpriteRows<false, true, kVectors>(machine, line, visible))
-             : (zoomed ? drawSpriteRows<true, false, kVectors>(machine, line, visible)
-                       : drawSpriteRows<false, false, kVectors>(machine, line, visible));
+  if (!machine.rules->spriteCollision)
+    return zoomed ? drawSpriteRows<true, false, kVectors, false>(machine, line, visible)
+                  : drawSpriteRows<false, false, kVectors, false>(machine, line, visible);
+  // Once the collision flag is up, only the earlier sprite's place in front matters.
+  if (machine.vdp.status & 0x20)
+    return zoomed ? drawSpriteRows<true, true, kVectors, false>(machine, line, visible)
+                  : drawSpriteRows<false, true, kVectors, false>(machine, line, visible);
+  return zoomed ? drawSpriteRows<true, true, kVectors, true>(machine, line, visible)
+                : drawSpriteRows<false, true, kVectors, true>(machine, line, visible);
 }
 
 void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
