@@ -1,6 +1,7 @@
 #include "core/psg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -89,6 +90,40 @@ inline uint8_t noiseStep(uint32_t& noise, uint32_t feedback, uint8_t amplitude, 
   return level;
 }
 
+// FFh in byte n where bit n of the index is set.
+constexpr std::array<uint64_t, 256> kBitBytes = [] {
+  std::array<uint64_t, 256> bytes{};
+  for (uint32_t bits = 0; bits < 256; ++bits)
+    for (uint32_t n = 0; n < 8; ++n)
+      if (bits & (1u << n)) bytes[bits] |= uint64_t{0xFF} << (8 * n);
+  return bytes;
+}();
+
+// Eight shifting noise samples at once, for the two feedback values the control register
+// sets. Neither reaches below bit 13, so the eight levels are bits 0-7 of the register as it
+// stands, and what those bits feed back lands where their carry-less product with the
+// feedback, shifted down by eight, puts it. Returns false for any other feedback.
+bool eightShifts(uint32_t& noise, uint32_t feedback, uint64_t amplitudes, uint8_t* out) {
+  const uint64_t low = noise & 0xFF;
+  uint64_t product;
+  if (feedback == 0x12000u) {
+    product = (low << 13) ^ (low << 16);
+  } else if (feedback == 0xFFFF8000u) {
+    // low times the seventeen bits 15-31: low times bits 0-16, moved up by 15.
+    uint64_t run = low ^ (low << 1);
+    run ^= run << 2;
+    run ^= run << 4;
+    run ^= run << 8;
+    product = (run ^ (low << 16)) << 15;
+  } else {
+    return false;
+  }
+  const uint64_t levels = kBitBytes[low] & amplitudes;
+  std::memcpy(out, &levels, 8);
+  noise = (noise >> 8) ^ static_cast<uint32_t>(product >> 8);
+  return true;
+}
+
 // The noise channel's levels into out[0..count). While bit 16 of the phase is clear the
 // register does not move: bit 0 keeps its value (no feedback value holds bit 0), so the
 // whole run shows one level and the feedback cancels out in pairs.
@@ -96,6 +131,7 @@ void putNoise(Psg& psg, uint8_t* out, int count) {
   uint32_t noise = psg.noiseShift, phase = psg.phase[3];
   const uint32_t step = psg.step[3], feedback = psg.noiseFeedback;
   const auto amplitude = static_cast<uint8_t>(psg.amplitude[3]);
+  const uint64_t amplitudes = 0x0101010101010101ull * amplitude;
   int k = 0;
   if (step >= 0x10000 || (feedback & 1)) {
     for (; k < count; ++k) {
@@ -110,7 +146,9 @@ void putNoise(Psg& psg, uint8_t* out, int count) {
                               : static_cast<int>(std::min<uint32_t>((toFlip + step - 1) / step,
                                                                     static_cast<uint32_t>(count - k)));
     if (phase & 0x10000) {
-      for (int end = k + run; k < end; ++k) out[k] = noiseStep(noise, feedback, amplitude, true);
+      const int end = k + run;
+      while (end - k >= 8 && eightShifts(noise, feedback, amplitudes, out + k)) k += 8;
+      for (; k < end; ++k) out[k] = noiseStep(noise, feedback, amplitude, true);
     } else {
       const bool set = noise & 1;
       std::memset(out + k, set ? amplitude : 0, static_cast<size_t>(run));

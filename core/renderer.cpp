@@ -937,7 +937,7 @@ template <bool kZoomed, bool kCollisions, bool kGather>
   if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
     const __m128i taken = _mm_cmpgt_epi8(under, _mm_set1_epi8(kSpriteColours));
-    hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
+    if constexpr (kGather) hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
     draw = _mm_andnot_si128(taken, draw);  // the earlier sprite stays in front
   }
   const __m128i merged = _mm_xor_si128(under, _mm_and_si128(draw, _mm_xor_si128(under, colours)));
@@ -962,7 +962,7 @@ template <bool kCollisions, bool kGather>
     const uint64_t low = under & bytesOf(0x7F);
     const uint64_t taken = (low + bytesOf(0x80 - (kSpriteColours + 1))) &
                            ~(low + bytesOf(0x80 - (kSpriteColours + 16))) & ~under & kHighBits;
-    hits |= draw & taken;
+    if constexpr (kGather) hits |= draw & taken;
     draw &= ~taken;  // the earlier sprite stays in front
   }
   const uint64_t mask = (draw >> 7) * 0xFF;
@@ -1050,11 +1050,22 @@ template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
   return collided || wordHits != 0;
 }
 
-// The scan of one line: from the scans of all lines while the table holds.
-SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, int32_t height,
-                       RendererPath path) {
+// The scan of one line: from the scans of all lines while the table holds. Its Y bytes are
+// compared only when video RAM was written since they last matched, or the table moved.
+SpriteScan scanSprites(SpriteLines& sprites, const Vdp& vdp, int32_t tableAddress, int32_t line,
+                       int32_t height, RendererPath path) {
+  const uint8_t* const ys = vdp.vram.data() + tableAddress;
   if (line >= kSpriteListLines) return scanSpriteTable(ys, line, height);
-  if (height != sprites.height || !sameBytes(ys, sprites.ys.data(), 64, path)) {
+  const bool checked = sprites.checkedAt == vdp.vramWrites && sprites.tableAddress == tableAddress;
+#if !defined(NDEBUG)
+  if (checked && height == sprites.height && !sameBytes(ys, sprites.ys.data(), 64, path)) {
+    std::fprintf(stderr, "renderer: sprite table changed without a counted write\n");
+    std::abort();
+  }
+#endif
+  sprites.checkedAt = vdp.vramWrites;
+  sprites.tableAddress = tableAddress;
+  if (height != sprites.height || (!checked && !sameBytes(ys, sprites.ys.data(), 64, path))) {
     // Changed since the last line that looked: maybe again before the next one.
     std::memcpy(sprites.ys.data(), ys, 64);
     sprites.height = height;
@@ -1073,9 +1084,9 @@ SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, in
 uint64_t findSprites(Machine& machine, int32_t line) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
-  const uint8_t* const ys = vdp.vram.data() + ((reg[5] & 0x7E) << 7);
   const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
-  const SpriteScan scan = scanSprites(machine.lines.sprites, ys, line, height, machine.lines.path);
+  const SpriteScan scan =
+      scanSprites(machine.lines.sprites, vdp, (reg[5] & 0x7E) << 7, line, height, machine.lines.path);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;
@@ -1156,6 +1167,7 @@ void resetRendererLines(RendererLines& lines) {
   for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
   lines.sprites.height = 0;
   lines.sprites.made = false;
+  lines.sprites.tableAddress = -1;
 }
 
 void renderLine(Machine& machine, int32_t line) {
