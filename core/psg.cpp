@@ -143,8 +143,8 @@ void putNoise(Psg& psg, uint8_t* out, int count) {
     // Samples until bit 16 changes: each step carries into it at most once.
     const uint32_t toFlip = 0x10000 - (phase & 0xFFFF);
     const int run = step == 0 ? count - k
-                              : static_cast<int>(std::min<uint32_t>((toFlip + step - 1) / step,
-                                                                    static_cast<uint32_t>(count - k)));
+                              : static_cast<int>(std::min<uint32_t>(
+                                    (toFlip + step - 1) / step, static_cast<uint32_t>(count - k)));
     if (phase & 0x10000) {
       const int end = k + run;
       while (end - k >= 8 && eightShifts(noise, feedback, amplitudes, out + k)) k += 8;
@@ -174,10 +174,9 @@ void generateSamples(Psg& psg, uint8_t* buffer, int count) {
   const int whole = count & ~15;
   for (int c = 0; c < 3; ++c) {
     const uint32_t step = psg.step[c];
-    __m128i phases = _mm_set_epi32(static_cast<int>(psg.phase[c] + 3 * step),
-                                   static_cast<int>(psg.phase[c] + 2 * step),
-                                   static_cast<int>(psg.phase[c] + step),
-                                   static_cast<int>(psg.phase[c]));
+    __m128i phases = _mm_set_epi32(
+        static_cast<int>(psg.phase[c] + 3 * step), static_cast<int>(psg.phase[c] + 2 * step),
+        static_cast<int>(psg.phase[c] + step), static_cast<int>(psg.phase[c]));
     const __m128i four = _mm_set1_epi32(static_cast<int>(4 * step));
     const __m128i eight = _mm_set1_epi32(static_cast<int>(8 * step));
     const __m128i sixteen = _mm_set1_epi32(static_cast<int>(16 * step));
@@ -185,11 +184,10 @@ void generateSamples(Psg& psg, uint8_t* buffer, int count) {
     for (int at = 0; at < whole; at += 16) {
       const __m128i second = _mm_add_epi32(phases, four);
       const __m128i low = _mm_packs_epi32(_mm_slli_epi32(phases, 15), _mm_slli_epi32(second, 15));
-      const __m128i high =
-          _mm_packs_epi32(_mm_slli_epi32(_mm_add_epi32(phases, eight), 15),
-                          _mm_slli_epi32(_mm_add_epi32(second, eight), 15));
-      const __m128i levels = _mm_and_si128(
-          _mm_cmplt_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128()), amplitude);
+      const __m128i high = _mm_packs_epi32(_mm_slli_epi32(_mm_add_epi32(phases, eight), 15),
+                                           _mm_slli_epi32(_mm_add_epi32(second, eight), 15));
+      const __m128i levels =
+          _mm_and_si128(_mm_cmplt_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128()), amplitude);
       auto* const to = reinterpret_cast<__m128i*>(buffer + at);
       _mm_storeu_si128(to, _mm_add_epi8(_mm_loadu_si128(to), levels));
       phases = _mm_add_epi32(phases, sixteen);

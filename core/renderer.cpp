@@ -667,11 +667,9 @@ void copyCells(uint8_t* to, const std::array<uint8_t, 512>& row, int32_t start) 
   std::memcpy(to + 256, from + 256, 8);
 }
 
-// The 264 cells of a line from one row, and its priority flags where `priority` is given.
-[[gnu::target("avx2")]] void copyWholeRow(uint8_t* cells, const uint8_t* rowCells,
-                                          uint8_t* priority, const uint8_t* rowHides) {
+// The 264 cells of a line from one row.
+[[gnu::target("avx2")]] void copyWholeRow(uint8_t* cells, const uint8_t* rowCells) {
   copy264(cells, rowCells);
-  if (priority) copy264(priority, rowHides);
 }
 #endif
 
@@ -703,8 +701,12 @@ void drawSolidTiles(const uint8_t* vram, const uint8_t* names, int32_t startColu
 
 // 33 tiles from cell fineX on: the last ones run past column 255 into the next row.
 // Tiles 24 to 32 take their rows from rightY, which differs from y only under the
-// right-hand scroll lock. Returns fineX; cells left of it are marked to keep.
-int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow) {
+// right-hand scroll lock. Returns fineX; cells left of it are marked to keep. spritePriority
+// is where sprites find the line's priority flags from cell 8 on: the kept row itself when
+// one row makes the line, which saves copying them. priorityLine then holds only cells 0-7
+// as the line left them, the only ones a later line keeps.
+int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow,
+                       const uint8_t*& spritePriority) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
   const int32_t nameBase = (reg[2] & 0x0E) << 10;
@@ -726,6 +728,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   store64(lines.colourLine.data(), 0x0101010101010101ull * kKeepCell);
   uint8_t* cells = lines.colourLine.data() + fineX;
   uint8_t* priority = lines.priorityLine.data() + fineX;
+  spritePriority = lines.priorityLine.data();
 
   if (!machine.layers.backgroundLayerEnabled) {
     const uint8_t* vram = vdp.vram.data();
@@ -744,24 +747,23 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
   // first tile covers all of those that this line writes.
   const BackgroundRowCache& left = cachedRow(vdp, lines, rowAddress(y), y & 7);
-  if (!spritesFollow) copyCells<8>(priority, left.hides, start);
+  copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
+    // Line cell x >= fineX is row cell start + x - fineX; the row is kept twice over.
+    spritePriority = left.hides.data() + ((start - fineX) & 255);
 #if defined(__x86_64__)
     if (lines.path == RendererPath::Avx2) {
-      copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
-                   left.hides.data() + start);
+      copyWholeRow(cells, left.cells.data() + start);
       return fineX;
     }
 #endif
 #if defined(__SSE2__)
     if (lines.path == RendererPath::Sse2) {
       copy264BySse2(cells, left.cells.data() + start);
-      if (spritesFollow) copy264BySse2(priority, left.hides.data() + start);
       return fineX;
     }
 #endif
     copyCells<264>(cells, left.cells, start);
-    if (spritesFollow) copyCells<264>(priority, left.hides, start);
     return fineX;
   }
   copyCells<192>(cells, left.cells, start);
@@ -881,15 +883,16 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
 
 // Where sprite pixels go on the current line.
 struct SpriteTarget {
-  uint8_t* cells;  // colourLine
-  const uint8_t* priority;
+  uint8_t* cells;           // colourLine
+  const uint8_t* kept;      // priorityLine, for cells 0-7
+  const uint8_t* priority;  // from cell 8 on
   bool collisions;
   bool collided;
 };
 
 // colour: kSpriteColours + the pixel's colour index, or 0 where the pixel is clear.
 void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
-  if (colour == 0 || t.priority[x]) return;
+  if (colour == 0 || (x < 8 ? t.kept : t.priority)[x]) return;
   if (t.collisions) {
     if (t.cells[x] > kSpriteColours && t.cells[x] != kKeepCell) {
       t.collided = true;  // the earlier sprite stays in front
@@ -902,9 +905,9 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // A sprite row pixel by pixel, for rows that run past either edge; returns whether it met
 // an earlier sprite. Zoomed, pattern pixel n covers x + 2n and x + 2n + 1, and a doubled
 // pixel starting at 255 puts its second half at 256, the first cell of the next row.
-[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, uint64_t colours, int32_t x, bool zoomed,
-                                     bool collisions) {
-  SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), collisions, false};
+[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, const uint8_t* priority,
+                                     uint64_t colours, int32_t x, bool zoomed, bool collisions) {
+  SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), priority, collisions, false};
   const int32_t width = zoomed ? 2 : 1;
   for (int32_t n = 0; n < 8 && x + width * n < kScreenWidth; ++n) {
     const uint32_t colour = (colours >> (8 * n)) & 0xFF;
@@ -921,8 +924,8 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // Pixels of one sprite never overlap each other, so the tests run on all of them at once;
 // cells where an earlier sprite stands are gathered in `hits` rather than tested here.
 template <bool kZoomed, bool kCollisions, bool kGather>
-[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, size_t patternRow,
-                                                  __m128i& hits) {
+[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, const uint8_t* priority,
+                                                  size_t x, size_t patternRow, __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
   // Zoomed, the row's doubled pixels as made with it.
   const __m128i colours =
@@ -931,8 +934,8 @@ template <bool kZoomed, bool kCollisions, bool kGather>
           : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&lines.sprites.colours[patternRow]));
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
   // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
-  const __m128i hidden = _mm_slli_epi16(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.priorityLine.data() + x)), 6);
+  const __m128i hidden =
+      _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(priority + x)), 6);
   __m128i draw = _mm_cmpgt_epi8(colours, hidden);
   if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
@@ -978,11 +981,11 @@ uint64_t doubledBytes(uint64_t v) {
 }
 
 template <bool kZoomed, bool kCollisions, bool kGather>
-[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x,
-                                                   size_t patternRow, uint64_t row,
+[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, const uint8_t* rowPriority,
+                                                   size_t x, size_t patternRow, uint64_t row,
                                                    uint64_t& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
-  const uint8_t* const priority = lines.priorityLine.data() + x;
+  const uint8_t* const priority = rowPriority + x;
   if constexpr (kZoomed) {
     const auto& doubled = lines.sprites.zoomedColours[patternRow];
     drawSpriteWord<kCollisions, kGather>(cells, priority, doubled[0], hits);
@@ -1005,7 +1008,8 @@ template <bool kZoomed, bool kCollisions, bool kGather>
 // met. One loop for each size, collision rule and kind of span, so that none is chosen per
 // sprite.
 template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
-[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
+[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible,
+                                      const uint8_t* priority) {
   const auto& reg = machine.vdp.registers;
   RendererLines& lines = machine.lines;
   const uint8_t* const vram = machine.vdp.vram.data();
@@ -1015,8 +1019,10 @@ template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
   const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
   bool collided = false;
-  // Spans start at x <= kLastX; rows starting further right, or left of 0, go pixel by pixel.
+  // Spans start at 8 <= x <= kLastX, clear of the kept cells; rows starting further right or
+  // left go pixel by pixel.
   constexpr size_t kLastX = kScreenWidth - (kZoomed ? 16 : 8);
+  const size_t shiftAnd8 = xShift + 8;
   uint64_t wordHits = 0;
 #if defined(__SSE2__)
   __m128i hits = _mm_setzero_si128();
@@ -1025,24 +1031,25 @@ template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
     const size_t i = static_cast<uint32_t>(std::countr_zero(visible));
     // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
     const size_t row = ((lineLess1 - table[i]) & 0xFF) >> (kZoomed ? 1 : 0);
-    const size_t x = table[128 + 2 * i] - xShift;  // wraps when left of 0
+    const size_t xLess8 = table[128 + 2 * i] - shiftAnd8;  // wraps when left of 8
     const size_t tile = (table[129 + 2 * i] | tileHigh) & tileMask;
     const size_t patternRow = tile * 8 + row;
     if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
       makeSpriteRow(lines, vram, patternRow);
-    if (x <= kLastX) [[likely]] {
+    if (xLess8 <= kLastX - 8) [[likely]] {
 #if defined(__SSE2__)
       if constexpr (kVectors) {
-        drawSpriteSpan<kZoomed, kCollisions, kGather>(lines, x, patternRow, hits);
+        drawSpriteSpan<kZoomed, kCollisions, kGather>(lines, priority, xLess8 + 8, patternRow,
+                                                      hits);
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions, kGather>(lines, x, patternRow, lines.sprites.colours[patternRow],
-                                            wordHits);
+      drawSpriteWords<kZoomed, kCollisions, kGather>(lines, priority, xLess8 + 8, patternRow,
+                                                     lines.sprites.colours[patternRow], wordHits);
       continue;
     }
-    collided |= drawSpriteRow(lines, lines.sprites.colours[patternRow], static_cast<int32_t>(x),
-                              kZoomed, kCollisions);
+    collided |= drawSpriteRow(lines, priority, lines.sprites.colours[patternRow],
+                              static_cast<int32_t>(xLess8 + 8), kZoomed, kCollisions);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
@@ -1085,8 +1092,8 @@ uint64_t findSprites(Machine& machine, int32_t line) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
   const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
-  const SpriteScan scan =
-      scanSprites(machine.lines.sprites, vdp, (reg[5] & 0x7E) << 7, line, height, machine.lines.path);
+  const SpriteScan scan = scanSprites(machine.lines.sprites, vdp, (reg[5] & 0x7E) << 7, line,
+                                      height, machine.lines.path);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;
@@ -1102,23 +1109,24 @@ uint64_t findSprites(Machine& machine, int32_t line) {
 }
 
 template <bool kVectors>
-bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible) {
+bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible, const uint8_t* priority) {
   const bool zoomed = machine.vdp.registers[1] & 0x01;
   if (!machine.rules->spriteCollision)
-    return zoomed ? drawSpriteRows<true, false, kVectors, false>(machine, line, visible)
-                  : drawSpriteRows<false, false, kVectors, false>(machine, line, visible);
+    return zoomed ? drawSpriteRows<true, false, kVectors, false>(machine, line, visible, priority)
+                  : drawSpriteRows<false, false, kVectors, false>(machine, line, visible, priority);
   // Once the collision flag is up, only the earlier sprite's place in front matters.
   if (machine.vdp.status & 0x20)
-    return zoomed ? drawSpriteRows<true, true, kVectors, false>(machine, line, visible)
-                  : drawSpriteRows<false, true, kVectors, false>(machine, line, visible);
-  return zoomed ? drawSpriteRows<true, true, kVectors, true>(machine, line, visible)
-                : drawSpriteRows<false, true, kVectors, true>(machine, line, visible);
+    return zoomed ? drawSpriteRows<true, true, kVectors, false>(machine, line, visible, priority)
+                  : drawSpriteRows<false, true, kVectors, false>(machine, line, visible, priority);
+  return zoomed ? drawSpriteRows<true, true, kVectors, true>(machine, line, visible, priority)
+                : drawSpriteRows<false, true, kVectors, true>(machine, line, visible, priority);
 }
 
-void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
+// priority: where the line's priority flags are from cell 8 on (see drawBackground).
+void drawSprites(Machine& machine, int32_t line, uint64_t visible, const uint8_t* priority) {
   const bool collided = machine.lines.path == RendererPath::Plain
-                            ? drawSpritesBy<false>(machine, line, visible)
-                            : drawSpritesBy<true>(machine, line, visible);
+                            ? drawSpritesBy<false>(machine, line, visible, priority)
+                            : drawSpritesBy<true>(machine, line, visible, priority);
   if (collided) machine.vdp.status |= 0x20;
 }
 
@@ -1175,8 +1183,10 @@ void renderLine(Machine& machine, int32_t line) {
     refreshColours(machine);
     const uint64_t sprites = machine.layers.spriteLayerEnabled ? findSprites(machine, line) : 0;
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
-    const int32_t fineX = drawBackground(machine, line, !gameGearPass, sprites != 0);
-    if (sprites != 0) drawSprites(machine, line, sprites);
+    const uint8_t* spritePriority = nullptr;
+    const int32_t fineX =
+        drawBackground(machine, line, !gameGearPass, sprites != 0, spritePriority);
+    if (sprites != 0) drawSprites(machine, line, sprites, spritePriority);
     putLine(machine, line, fineX);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)

@@ -528,7 +528,7 @@ TEST(GameGearBorder, BlacksOutAllButTheWindow) {
 // A kept row must notice any byte it was drawn from changing, and redraw that tile: on each
 // path, every tile of a row in turn has one pattern byte, its tile number or its flags
 // changed between two frames, and the line is compared with one drawn from scratch. A
-// change missed, or credited to a neighbouring tile, leaves pixels or priority flags apart.
+// change missed, or credited to a neighbouring tile, leaves pixels apart, sprites' included.
 TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
   enum Change { kPatternByte, kTileNumber, kFlags };
   constexpr int32_t kLine = 3;  // name row 0, pattern row 3 (4 when upside down)
@@ -542,10 +542,11 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
     for (int32_t column = 0; column < 32; ++column)
       setName(*m, column, 0, static_cast<int32_t>(random() % 64),
               static_cast<int32_t>(random() & (kHFlip | kVFlip | kSpritePalette | kPriority)));
-    // One sprite on the line, so that the whole row's priority flags are taken.
-    setSprite(*m, 0, kLine - 1, 100, 0);
-    m->vdp.vram[kSpriteTable + 1] = 0xD0;
+    m->vdp.vram[kSpriteTable + 8] = 0xD0;
     for (int32_t j = 0; j < 32; ++j) {
+      // Eight sprites over the tile and its neighbours show their priority flags.
+      for (int32_t k = 0; k < 8; ++k)
+        setSprite(*m, k, kLine - 1, std::clamp(8 * (j + k - 4), 0, 248), 0);
       for (Change change : {kPatternByte, kTileNumber, kFlags}) {
         SCOPED_TRACE(testing::Message()
                      << rendererPathName(path) << ", tile " << j << ", change " << change);
@@ -559,7 +560,6 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
         renderLine(*m, kLine);
         std::unique_ptr<Machine> fresh;
         ASSERT_NO_FATAL_FAILURE(expectLineAsDrawnAfresh(*m, kLine, fresh));
-        ASSERT_EQ(m->lines.priorityLine, fresh->lines.priorityLine);
       }
     }
   }
