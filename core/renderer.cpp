@@ -33,6 +33,8 @@ constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
 constexpr uint8_t kLayerOffColour = 32;
 constexpr uint8_t kSpriteColours = 33;  // + colour index 1-15
 constexpr uint8_t kKeepCell = 0xFF;
+// A priority flag where the background hides sprites (else 0): above every sprite colour.
+constexpr uint8_t kHides = 0x40;
 
 // Pattern bytes hold one bit plane of a tile row, pixel n at mask 0x80 >> n. expand[p][b]
 // has bit p of byte n set where pixel n of plane byte b is set, so ORing one lookup per
@@ -239,7 +241,7 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
   row.patternBytes[j] = load32(vram + address);
   uint64_t indices = decodedRow(lines, vram, address >> 2);
   if (high & 2) indices = __builtin_bswap64(indices);  // flipped left to right
-  const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) : 0;
+  const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) * kHides : 0;
   const uint64_t cells = indices | kPaletteBits[(high >> 3) & 1];
   // The row is kept twice over, so that a scrolled line copies it in one piece.
   store64(row.hides.data() + 8 * j, hides);
@@ -265,7 +267,7 @@ constexpr auto kTileBroadcasts = [] {
 struct TileVectorConstants {
   std::array<uint32_t, 8> byteMask, four, one;
   std::array<uint64_t, 4> bitOfPixel;  // pixel n is bit 7 - n of a plane byte
-  std::array<uint8_t, 32> two, eight, lowBit;
+  std::array<uint8_t, 32> two, eight, hidesBit;
   // Reverses the eight bytes of each tile, for a tile flipped left to right.
   std::array<uint8_t, 32> mirror;
 };
@@ -277,7 +279,7 @@ constexpr TileVectorConstants kTileVectors = [] {
   c.bitOfPixel.fill(0x0102040810204080ull);
   c.two.fill(2);
   c.eight.fill(8);
-  c.lowBit.fill(1);
+  c.hidesBit.fill(kHides);
   for (int32_t n = 0; n < 32; ++n) c.mirror[n] = static_cast<uint8_t>((n & 8) | (7 - (n & 7)));
   return c;
 }();
@@ -334,8 +336,8 @@ constexpr TileVectorConstants kTileVectors = [] {
       const __m256i palette =
           _mm256_slli_epi16(_mm256_and_si256(tileFlags, loadVector(kTileVectors.eight.data())), 1);
       const __m256i cells = _mm256_or_si256(indices, palette);
-      const __m256i inFront =
-          _mm256_and_si256(_mm256_srli_epi16(tileFlags, 4), loadVector(kTileVectors.lowBit.data()));
+      const __m256i inFront = _mm256_and_si256(_mm256_slli_epi16(tileFlags, 2),
+                                               loadVector(kTileVectors.hidesBit.data()));
       const __m256i hides = _mm256_and_si256(_mm256_cmpgt_epi8(indices, zero), inFront);
       uint8_t* const at = row.cells.data() + 64 * block + 32 * half;
       uint8_t* const hidesAt = row.hides.data() + 64 * block + 32 * half;
@@ -426,10 +428,10 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
         indices = _mm_xor_si128(
             indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
       }
-      // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
-      // bit 0 of its byte) is set.
-      const __m128i hides =
-          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4));
+      // kHides where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted
+      // to bit 0 of its byte) is set.
+      const __m128i hides = _mm_slli_epi16(
+          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4)), 6);
       const __m128i palette = _mm_and_si128(flags, _mm_set1_epi8(8));
       const __m128i cells = _mm_or_si128(indices, _mm_add_epi8(palette, palette));  // 8 -> 16
       // The row is kept twice over, so that a scrolled line copies it in one piece.
@@ -692,10 +694,11 @@ void drawSolidTiles(const uint8_t* vram, const uint8_t* names, int32_t startColu
     if (!withPriority) continue;
     const int32_t column = ((startColumn + k) & 31) * 2;
     const uint32_t high = names[column + 1];
-    store64(priority + 8 * k,
-            (high & 0x10)
-                ? opaqueFlags(tileIndices(vram + patternAddress(names[column], high, fineY), high))
-                : 0);
+    store64(priority + 8 * k, (high & 0x10)
+                                  ? opaqueFlags(tileIndices(
+                                        vram + patternAddress(names[column], high, fineY), high)) *
+                                        kHides
+                                  : 0);
   }
 }
 
@@ -933,9 +936,8 @@ template <bool kZoomed, bool kCollisions, bool kGather>
           ? loadBytes(lines.sprites.zoomedColours[patternRow].data())
           : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&lines.sprites.colours[patternRow]));
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
-  const __m128i hidden =
-      _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(priority + x)), 6);
+  // A priority flag that is set (kHides) is above every sprite colour.
+  const __m128i hidden = _mm_loadu_si128(reinterpret_cast<const __m128i*>(priority + x));
   __m128i draw = _mm_cmpgt_epi8(colours, hidden);
   if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
@@ -958,8 +960,8 @@ template <bool kCollisions, bool kGather>
 [[gnu::always_inline]] inline void drawSpriteWord(uint8_t* cells, const uint8_t* priority,
                                                   uint64_t colours, uint64_t& hits) {
   const uint64_t under = load64(cells);
-  // Opaque pixels (colour not 0) where the background has no priority (flag bytes 0 or 1).
-  uint64_t draw = (colours + bytesOf(0x7F)) & ~(load64(priority) << 7) & kHighBits;
+  // Opaque pixels (colour not 0) where the background has no priority (flag bytes 0 or kHides).
+  uint64_t draw = (colours + bytesOf(0x7F)) & ~(load64(priority) << 1) & kHighBits;
   if constexpr (kCollisions) {
     // Cells an earlier sprite took: kSpriteColours + 1 to + 15.
     const uint64_t low = under & bytesOf(0x7F);

@@ -27,7 +27,8 @@ struct BackgroundRowCache {
   // Each tile's pattern row: its address, and the four plane bytes it was decoded from.
   std::array<uint32_t, 32> patternAddresses{};
   std::array<uint32_t, 32> patternBytes{};
-  // Colour indices 0-31, and the priority flags of the background pass; each row twice over.
+  // Colour indices 0-31, and the priority flags of the background pass (40h where the pixel
+  // hides sprites, else 0); each row twice over.
   std::array<uint8_t, 512> cells{};
   std::array<uint8_t, 512> hides{};
 };
