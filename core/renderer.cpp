@@ -997,6 +997,43 @@ template <bool kZoomed, bool kCollisions, bool kGather>
   }
 }
 
+// A span left of cell 8, where the kept priority flags meet this line's: both gathered in
+// priorityLine first. Returns whether it met an earlier sprite.
+template <bool kZoomed, bool kCollisions>
+bool drawSpriteLeft(RendererLines& lines, const uint8_t* priority, size_t x, size_t patternRow,
+                    bool vectors) {
+  uint8_t* const kept = lines.priorityLine.data();
+  if (priority != kept) std::memcpy(kept + 8, priority + 8, 16);
+#if defined(__SSE2__)
+  if (vectors) {
+    __m128i hits = _mm_setzero_si128();
+    drawSpriteSpan<kZoomed, kCollisions, true>(lines, kept, x, patternRow, hits);
+    return _mm_movemask_epi8(hits) != 0;
+  }
+#else
+  (void)vectors;
+#endif
+  uint64_t hits = 0;
+  drawSpriteWords<kZoomed, kCollisions, true>(lines, kept, x, patternRow,
+                                              lines.sprites.colours[patternRow], hits);
+  return hits != 0;
+}
+
+// A sprite row that no span of the line's own flags takes: left of cell 8 by a span all the
+// same, past either edge pixel by pixel. Returns whether it met an earlier sprite.
+[[gnu::noinline]] bool drawSpriteAside(RendererLines& lines, const uint8_t* priority,
+                                       size_t patternRow, int32_t x, bool zoomed, bool collisions,
+                                       bool vectors) {
+  if (x < 0 || x >= 8)
+    return drawSpriteRow(lines, priority, lines.sprites.colours[patternRow], x, zoomed, collisions);
+  const auto at = static_cast<size_t>(x);
+  if (zoomed)
+    return collisions ? drawSpriteLeft<true, true>(lines, priority, at, patternRow, vectors)
+                      : drawSpriteLeft<true, false>(lines, priority, at, patternRow, vectors);
+  return collisions ? drawSpriteLeft<false, true>(lines, priority, at, patternRow, vectors)
+                    : drawSpriteLeft<false, false>(lines, priority, at, patternRow, vectors);
+}
+
 // Makes pattern row `row` again for sprites, from its decoded colour indices.
 [[gnu::noinline]] void makeSpriteRow(RendererLines& lines, const uint8_t* vram, size_t row) {
   const uint64_t indices = decodedRow(lines, vram, static_cast<uint32_t>(row));
@@ -1021,8 +1058,7 @@ template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
   const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
   bool collided = false;
-  // Spans start at 8 <= x <= kLastX, clear of the kept cells; rows starting further right or
-  // left go pixel by pixel.
+  // Spans start at 8 <= x <= kLastX, clear of the kept cells; drawSpriteAside takes the rest.
   constexpr size_t kLastX = kScreenWidth - (kZoomed ? 16 : 8);
   const size_t shiftAnd8 = xShift + 8;
   uint64_t wordHits = 0;
@@ -1050,8 +1086,8 @@ template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
                                                      lines.sprites.colours[patternRow], wordHits);
       continue;
     }
-    collided |= drawSpriteRow(lines, priority, lines.sprites.colours[patternRow],
-                              static_cast<int32_t>(xLess8 + 8), kZoomed, kCollisions);
+    collided |= drawSpriteAside(lines, priority, patternRow, static_cast<int32_t>(xLess8 + 8),
+                                kZoomed, kCollisions, kVectors);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;

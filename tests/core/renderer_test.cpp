@@ -366,9 +366,12 @@ TEST_F(SpriteTest, PriorityTilesHideSpritesOnlyOverTheirColouredPixels) {
 }
 
 // Cells left of fineX are not drawn by the line's own pass, so the priority flags there
-// are those of the line above, like the pixels that ran on from it.
+// are those of the line above, like the pixels that ran on from it; from fineX on they are
+// the line's own, also under a sprite that starts left of them.
 TEST_F(SpriteTest, PriorityLeftOfTheScrollComesFromTheLineAbove) {
   fillTile(*m, 1, {4, 4, 4, 4, 4, 4, 4, 4});
+  m->vdp.registers[1] = 0x41;       // zoomed: the sprite at 0 covers cells 0-15
+  setName(*m, 1, 1, 1, kPriority);  // cells 13-20 too
   for (bool aboveHasPriority : {true, false}) {
     SCOPED_TRACE(aboveHasPriority ? "priority above" : "no priority above");
     endTable(0);
@@ -382,7 +385,7 @@ TEST_F(SpriteTest, PriorityLeftOfTheScrollComesFromTheLineAbove) {
     renderLine(*m, 11);
     for (int32_t x = 0; x < 5; ++x)
       EXPECT_EQ(pixel(*m, x, 11), aboveHasPriority ? colourOf(4) : spriteColour(3)) << x;
-    for (int32_t x = 5; x < 8; ++x) EXPECT_EQ(pixel(*m, x, 11), colourOf(4)) << x;
+    for (int32_t x = 5; x < 16; ++x) EXPECT_EQ(pixel(*m, x, 11), colourOf(4)) << x;
   }
 }
 
