@@ -1,5 +1,7 @@
 #include "core/psg.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -74,66 +76,139 @@ void writePsg(Psg& psg, int32_t value) {
   applyToneTwoRule(psg, psg.latchedChannel);
 }
 
-void generateSamples(Psg& psg, uint8_t* buffer, int count) {
-  uint32_t phase0 = psg.phase[0], phase1 = psg.phase[1], phase2 = psg.phase[2],
-           phase3 = psg.phase[3];
-  const uint32_t step0 = psg.step[0], step1 = psg.step[1], step2 = psg.step[2], step3 = psg.step[3];
-  uint32_t noise = psg.noiseShift;
-  // The noise channel's sample k, after which its shift register moves on.
-  const auto noiseSample = [&psg, &noise, &phase3, step3]() {
-    int32_t level = 0;
-    if (noise & 1) {
-      level = psg.amplitude[3];
-      noise ^= psg.noiseFeedback;
+namespace {
+
+// One noise sample as the channel defines it: the level from bit 0, which also feeds back
+// into the register, and a shift while bit 16 of the phase is set (shifts says so).
+inline uint8_t noiseStep(uint32_t& noise, uint32_t feedback, uint8_t amplitude, bool shifts) {
+  uint8_t level = 0;
+  if (noise & 1) {
+    level = amplitude;
+    noise ^= feedback;
+  }
+  if (shifts) noise >>= 1;
+  return level;
+}
+
+// FFh in byte n where bit n of the index is set.
+constexpr std::array<uint64_t, 256> kBitBytes = [] {
+  std::array<uint64_t, 256> bytes{};
+  for (uint32_t bits = 0; bits < 256; ++bits)
+    for (uint32_t n = 0; n < 8; ++n)
+      if (bits & (1u << n)) bytes[bits] |= uint64_t{0xFF} << (8 * n);
+  return bytes;
+}();
+
+// Eight shifting noise samples at once, for the two feedback values the control register
+// sets. Neither reaches below bit 13, so the eight levels are bits 0-7 of the register as it
+// stands, and what those bits feed back lands where their carry-less product with the
+// feedback, shifted down by eight, puts it. Returns false for any other feedback.
+bool eightShifts(uint32_t& noise, uint32_t feedback, uint64_t amplitudes, uint8_t* out) {
+  const uint64_t low = noise & 0xFF;
+  uint64_t product;
+  if (feedback == 0x12000u) {
+    product = (low << 13) ^ (low << 16);
+  } else if (feedback == 0xFFFF8000u) {
+    // low times the seventeen bits 15-31: low times bits 0-16, moved up by 15.
+    uint64_t run = low ^ (low << 1);
+    run ^= run << 2;
+    run ^= run << 4;
+    run ^= run << 8;
+    product = (run ^ (low << 16)) << 15;
+  } else {
+    return false;
+  }
+  const uint64_t levels = kBitBytes[low] & amplitudes;
+  std::memcpy(out, &levels, 8);
+  noise = (noise >> 8) ^ static_cast<uint32_t>(product >> 8);
+  return true;
+}
+
+// The noise channel's levels into out[0..count). While bit 16 of the phase is clear the
+// register does not move: bit 0 keeps its value (no feedback value holds bit 0), so the
+// whole run shows one level and the feedback cancels out in pairs.
+void putNoise(Psg& psg, uint8_t* out, int count) {
+  uint32_t noise = psg.noiseShift, phase = psg.phase[3];
+  const uint32_t step = psg.step[3], feedback = psg.noiseFeedback;
+  const auto amplitude = static_cast<uint8_t>(psg.amplitude[3]);
+  const uint64_t amplitudes = 0x0101010101010101ull * amplitude;
+  int k = 0;
+  if (step >= 0x10000 || (feedback & 1)) {
+    for (; k < count; ++k) {
+      out[k] = noiseStep(noise, feedback, amplitude, phase & 0x10000);
+      phase += step;
     }
-    if (phase3 & 0x10000) noise >>= 1;
-    phase3 += step3;
-    return level;
-  };
+  }
+  while (k < count) {
+    // Samples until bit 16 changes: each step carries into it at most once.
+    const uint32_t toFlip = 0x10000 - (phase & 0xFFFF);
+    const int run = step == 0 ? count - k
+                              : static_cast<int>(std::min<uint32_t>(
+                                    (toFlip + step - 1) / step, static_cast<uint32_t>(count - k)));
+    if (phase & 0x10000) {
+      const int end = k + run;
+      while (end - k >= 8 && eightShifts(noise, feedback, amplitudes, out + k)) k += 8;
+      for (; k < end; ++k) out[k] = noiseStep(noise, feedback, amplitude, true);
+    } else {
+      const bool set = noise & 1;
+      std::memset(out + k, set ? amplitude : 0, static_cast<size_t>(run));
+      if (set && (run & 1)) noise ^= feedback;
+      k += run;
+    }
+    phase += static_cast<uint32_t>(run) * step;
+  }
+  psg.noiseShift = noise;
+  psg.phase[3] = phase;
+}
+}  // namespace
+
+// Sums wrap at eight bits, so the channels add up in bytes: the noise first, then the tones.
+void generateSamples(Psg& psg, uint8_t* buffer, int count) {
+  putNoise(psg, buffer, count);
+  uint32_t phase0 = psg.phase[0], phase1 = psg.phase[1], phase2 = psg.phase[2];
+  const uint32_t step0 = psg.step[0], step1 = psg.step[1], step2 = psg.step[2];
   int k = 0;
 #if defined(__SSE2__)
-  // The tone channels four samples at a time: each sample depends only on its phase.
-  const auto phases = [](uint32_t phase, uint32_t step) {
-    return _mm_set_epi32(static_cast<int>(phase + 3 * step), static_cast<int>(phase + 2 * step),
-                         static_cast<int>(phase + step), static_cast<int>(phase));
-  };
-  const auto fourSteps = [](uint32_t step) { return _mm_set1_epi32(static_cast<int>(4 * step)); };
-  __m128i p0 = phases(phase0, step0), p1 = phases(phase1, step1), p2 = phases(phase2, step2);
-  const __m128i s0 = fourSteps(step0), s1 = fourSteps(step1), s2 = fourSteps(step2);
-  const __m128i a0 = _mm_set1_epi32(psg.amplitude[0]), a1 = _mm_set1_epi32(psg.amplitude[1]),
-                a2 = _mm_set1_epi32(psg.amplitude[2]);
-  const __m128i high = _mm_set1_epi32(0x10000);
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  const auto level = [high](__m128i phase, __m128i amplitude) {
-    return _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(phase, high), high), amplitude);
-  };
-  for (; k + 4 <= count; k += 4) {
-    const int32_t n0 = noiseSample(), n1 = noiseSample(), n2 = noiseSample(), n3 = noiseSample();
-    __m128i sum = _mm_set_epi32(n3, n2, n1, n0);
-    sum = _mm_add_epi32(sum,
-                        _mm_add_epi32(level(p0, a0), _mm_add_epi32(level(p1, a1), level(p2, a2))));
-    p0 = _mm_add_epi32(p0, s0);
-    p1 = _mm_add_epi32(p1, s1);
-    p2 = _mm_add_epi32(p2, s2);
-    const __m128i words = _mm_packs_epi32(_mm_and_si128(sum, lowByte), _mm_setzero_si128());
-    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(buffer + k, &bytes, 4);
+  // Each tone channel sixteen samples at a time: a sample depends only on its phase.
+  // Shifted left by 15, a phase's bit 16 is its sign, which the saturating packs keep.
+  const int whole = count & ~15;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t step = psg.step[c];
+    __m128i phases = _mm_set_epi32(
+        static_cast<int>(psg.phase[c] + 3 * step), static_cast<int>(psg.phase[c] + 2 * step),
+        static_cast<int>(psg.phase[c] + step), static_cast<int>(psg.phase[c]));
+    const __m128i four = _mm_set1_epi32(static_cast<int>(4 * step));
+    const __m128i eight = _mm_set1_epi32(static_cast<int>(8 * step));
+    const __m128i sixteen = _mm_set1_epi32(static_cast<int>(16 * step));
+    const __m128i amplitude = _mm_set1_epi8(static_cast<char>(psg.amplitude[c]));
+    for (int at = 0; at < whole; at += 16) {
+      const __m128i second = _mm_add_epi32(phases, four);
+      const __m128i low = _mm_packs_epi32(_mm_slli_epi32(phases, 15), _mm_slli_epi32(second, 15));
+      const __m128i high = _mm_packs_epi32(_mm_slli_epi32(_mm_add_epi32(phases, eight), 15),
+                                           _mm_slli_epi32(_mm_add_epi32(second, eight), 15));
+      const __m128i levels =
+          _mm_and_si128(_mm_cmplt_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128()), amplitude);
+      auto* const to = reinterpret_cast<__m128i*>(buffer + at);
+      _mm_storeu_si128(to, _mm_add_epi8(_mm_loadu_si128(to), levels));
+      phases = _mm_add_epi32(phases, sixteen);
+    }
   }
+  k = whole;
   phase0 += static_cast<uint32_t>(k) * step0;
   phase1 += static_cast<uint32_t>(k) * step1;
   phase2 += static_cast<uint32_t>(k) * step2;
 #endif
   for (; k < count; ++k) {
-    int32_t sum = 0;
-    if (phase2 & 0x10000) sum += psg.amplitude[2];
+    uint32_t sum = buffer[k];
+    if (phase2 & 0x10000) sum += static_cast<uint32_t>(psg.amplitude[2]);
     phase2 += step2;
-    if (phase1 & 0x10000) sum += psg.amplitude[1];
+    if (phase1 & 0x10000) sum += static_cast<uint32_t>(psg.amplitude[1]);
     phase1 += step1;
-    if (phase0 & 0x10000) sum += psg.amplitude[0];
+    if (phase0 & 0x10000) sum += static_cast<uint32_t>(psg.amplitude[0]);
     phase0 += step0;
-    sum += noiseSample();
     buffer[k] = static_cast<uint8_t>(sum & 0xFF);
   }
-  psg.phase = {phase0, phase1, phase2, phase3};
-  psg.noiseShift = noise;
+  psg.phase[0] = phase0;
+  psg.phase[1] = phase1;
+  psg.phase[2] = phase2;
 }

@@ -33,6 +33,8 @@ constexpr uint32_t rgb(uint32_t red, uint32_t green, uint32_t blue) {
 constexpr uint8_t kLayerOffColour = 32;
 constexpr uint8_t kSpriteColours = 33;  // + colour index 1-15
 constexpr uint8_t kKeepCell = 0xFF;
+// A priority flag where the background hides sprites (else 0): above every sprite colour.
+constexpr uint8_t kHides = 0x40;
 
 // Pattern bytes hold one bit plane of a tile row, pixel n at mask 0x80 >> n. expand[p][b]
 // has bit p of byte n set where pixel n of plane byte b is set, so ORing one lookup per
@@ -239,7 +241,7 @@ uint64_t tileIndices(const uint8_t* planes, uint32_t high) {
   row.patternBytes[j] = load32(vram + address);
   uint64_t indices = decodedRow(lines, vram, address >> 2);
   if (high & 2) indices = __builtin_bswap64(indices);  // flipped left to right
-  const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) : 0;
+  const uint64_t hides = (high & 0x10) ? opaqueFlags(indices) * kHides : 0;
   const uint64_t cells = indices | kPaletteBits[(high >> 3) & 1];
   // The row is kept twice over, so that a scrolled line copies it in one piece.
   store64(row.hides.data() + 8 * j, hides);
@@ -265,7 +267,7 @@ constexpr auto kTileBroadcasts = [] {
 struct TileVectorConstants {
   std::array<uint32_t, 8> byteMask, four, one;
   std::array<uint64_t, 4> bitOfPixel;  // pixel n is bit 7 - n of a plane byte
-  std::array<uint8_t, 32> two, eight, lowBit;
+  std::array<uint8_t, 32> two, eight, hidesBit;
   // Reverses the eight bytes of each tile, for a tile flipped left to right.
   std::array<uint8_t, 32> mirror;
 };
@@ -277,7 +279,7 @@ constexpr TileVectorConstants kTileVectors = [] {
   c.bitOfPixel.fill(0x0102040810204080ull);
   c.two.fill(2);
   c.eight.fill(8);
-  c.lowBit.fill(1);
+  c.hidesBit.fill(kHides);
   for (int32_t n = 0; n < 32; ++n) c.mirror[n] = static_cast<uint8_t>((n & 8) | (7 - (n & 7)));
   return c;
 }();
@@ -334,8 +336,8 @@ constexpr TileVectorConstants kTileVectors = [] {
       const __m256i palette =
           _mm256_slli_epi16(_mm256_and_si256(tileFlags, loadVector(kTileVectors.eight.data())), 1);
       const __m256i cells = _mm256_or_si256(indices, palette);
-      const __m256i inFront =
-          _mm256_and_si256(_mm256_srli_epi16(tileFlags, 4), loadVector(kTileVectors.lowBit.data()));
+      const __m256i inFront = _mm256_and_si256(_mm256_slli_epi16(tileFlags, 2),
+                                               loadVector(kTileVectors.hidesBit.data()));
       const __m256i hides = _mm256_and_si256(_mm256_cmpgt_epi8(indices, zero), inFront);
       uint8_t* const at = row.cells.data() + 64 * block + 32 * half;
       uint8_t* const hidesAt = row.hides.data() + 64 * block + 32 * half;
@@ -426,10 +428,10 @@ void decodeTilesBySse2(RendererLines& lines, BackgroundRowCache& row, const uint
         indices = _mm_xor_si128(
             indices, _mm_and_si128(flipped, _mm_xor_si128(indices, mirroredHalves(indices))));
       }
-      // 1 where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted to
-      // bit 0 of its byte) is set.
-      const __m128i hides =
-          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4));
+      // kHides where the pixel is opaque, kept where the tile's priority bit (bit 4, shifted
+      // to bit 0 of its byte) is set.
+      const __m128i hides = _mm_slli_epi16(
+          _mm_and_si128(_mm_min_epu8(indices, _mm_set1_epi8(1)), _mm_srli_epi16(flags, 4)), 6);
       const __m128i palette = _mm_and_si128(flags, _mm_set1_epi8(8));
       const __m128i cells = _mm_or_si128(indices, _mm_add_epi8(palette, palette));  // 8 -> 16
       // The row is kept twice over, so that a scrolled line copies it in one piece.
@@ -667,11 +669,9 @@ void copyCells(uint8_t* to, const std::array<uint8_t, 512>& row, int32_t start) 
   std::memcpy(to + 256, from + 256, 8);
 }
 
-// The 264 cells of a line from one row, and its priority flags where `priority` is given.
-[[gnu::target("avx2")]] void copyWholeRow(uint8_t* cells, const uint8_t* rowCells,
-                                          uint8_t* priority, const uint8_t* rowHides) {
+// The 264 cells of a line from one row.
+[[gnu::target("avx2")]] void copyWholeRow(uint8_t* cells, const uint8_t* rowCells) {
   copy264(cells, rowCells);
-  if (priority) copy264(priority, rowHides);
 }
 #endif
 
@@ -694,17 +694,22 @@ void drawSolidTiles(const uint8_t* vram, const uint8_t* names, int32_t startColu
     if (!withPriority) continue;
     const int32_t column = ((startColumn + k) & 31) * 2;
     const uint32_t high = names[column + 1];
-    store64(priority + 8 * k,
-            (high & 0x10)
-                ? opaqueFlags(tileIndices(vram + patternAddress(names[column], high, fineY), high))
-                : 0);
+    store64(priority + 8 * k, (high & 0x10)
+                                  ? opaqueFlags(tileIndices(
+                                        vram + patternAddress(names[column], high, fineY), high)) *
+                                        kHides
+                                  : 0);
   }
 }
 
 // 33 tiles from cell fineX on: the last ones run past column 255 into the next row.
 // Tiles 24 to 32 take their rows from rightY, which differs from y only under the
-// right-hand scroll lock. Returns fineX; cells left of it are marked to keep.
-int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow) {
+// right-hand scroll lock. Returns fineX; cells left of it are marked to keep. spritePriority
+// is where sprites find the line's priority flags from cell 8 on: the kept row itself when
+// one row makes the line, which saves copying them. priorityLine then holds only cells 0-7
+// as the line left them, the only ones a later line keeps.
+int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool spritesFollow,
+                       const uint8_t*& spritePriority) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
   const int32_t nameBase = (reg[2] & 0x0E) << 10;
@@ -726,6 +731,7 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   store64(lines.colourLine.data(), 0x0101010101010101ull * kKeepCell);
   uint8_t* cells = lines.colourLine.data() + fineX;
   uint8_t* priority = lines.priorityLine.data() + fineX;
+  spritePriority = lines.priorityLine.data();
 
   if (!machine.layers.backgroundLayerEnabled) {
     const uint8_t* vram = vdp.vram.data();
@@ -744,24 +750,23 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
   // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
   // first tile covers all of those that this line writes.
   const BackgroundRowCache& left = cachedRow(vdp, lines, rowAddress(y), y & 7);
-  if (!spritesFollow) copyCells<8>(priority, left.hides, start);
+  copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
+    // Line cell x >= fineX is row cell start + x - fineX; the row is kept twice over.
+    spritePriority = left.hides.data() + ((start - fineX) & 255);
 #if defined(__x86_64__)
     if (lines.path == RendererPath::Avx2) {
-      copyWholeRow(cells, left.cells.data() + start, spritesFollow ? priority : nullptr,
-                   left.hides.data() + start);
+      copyWholeRow(cells, left.cells.data() + start);
       return fineX;
     }
 #endif
 #if defined(__SSE2__)
     if (lines.path == RendererPath::Sse2) {
       copy264BySse2(cells, left.cells.data() + start);
-      if (spritesFollow) copy264BySse2(priority, left.hides.data() + start);
       return fineX;
     }
 #endif
     copyCells<264>(cells, left.cells, start);
-    if (spritesFollow) copyCells<264>(priority, left.hides, start);
     return fineX;
   }
   copyCells<192>(cells, left.cells, start);
@@ -881,15 +886,16 @@ void putLine(Machine& machine, int32_t line, int32_t fineX) {
 
 // Where sprite pixels go on the current line.
 struct SpriteTarget {
-  uint8_t* cells;  // colourLine
-  const uint8_t* priority;
+  uint8_t* cells;           // colourLine
+  const uint8_t* kept;      // priorityLine, for cells 0-7
+  const uint8_t* priority;  // from cell 8 on
   bool collisions;
   bool collided;
 };
 
 // colour: kSpriteColours + the pixel's colour index, or 0 where the pixel is clear.
 void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
-  if (colour == 0 || t.priority[x]) return;
+  if (colour == 0 || (x < 8 ? t.kept : t.priority)[x]) return;
   if (t.collisions) {
     if (t.cells[x] > kSpriteColours && t.cells[x] != kKeepCell) {
       t.collided = true;  // the earlier sprite stays in front
@@ -902,9 +908,9 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // A sprite row pixel by pixel, for rows that run past either edge; returns whether it met
 // an earlier sprite. Zoomed, pattern pixel n covers x + 2n and x + 2n + 1, and a doubled
 // pixel starting at 255 puts its second half at 256, the first cell of the next row.
-[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, uint64_t colours, int32_t x, bool zoomed,
-                                     bool collisions) {
-  SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), collisions, false};
+[[gnu::noinline]] bool drawSpriteRow(RendererLines& lines, const uint8_t* priority,
+                                     uint64_t colours, int32_t x, bool zoomed, bool collisions) {
+  SpriteTarget t{lines.colourLine.data(), lines.priorityLine.data(), priority, collisions, false};
   const int32_t width = zoomed ? 2 : 1;
   for (int32_t n = 0; n < 8 && x + width * n < kScreenWidth; ++n) {
     const uint32_t colour = (colours >> (8 * n)) & 0xFF;
@@ -920,9 +926,9 @@ void drawSpritePixel(SpriteTarget& t, int32_t x, uint32_t colour) {
 // pattern row covers bytes 2n and 2n + 1, else byte n (bytes 8-15 then draw nothing).
 // Pixels of one sprite never overlap each other, so the tests run on all of them at once;
 // cells where an earlier sprite stands are gathered in `hits` rather than tested here.
-template <bool kZoomed, bool kCollisions>
-[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, size_t x, size_t patternRow,
-                                                  __m128i& hits) {
+template <bool kZoomed, bool kCollisions, bool kGather>
+[[gnu::always_inline]] inline void drawSpriteSpan(RendererLines& lines, const uint8_t* priority,
+                                                  size_t x, size_t patternRow, __m128i& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
   // Zoomed, the row's doubled pixels as made with it.
   const __m128i colours =
@@ -930,14 +936,13 @@ template <bool kZoomed, bool kCollisions>
           ? loadBytes(lines.sprites.zoomedColours[patternRow].data())
           : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&lines.sprites.colours[patternRow]));
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  // Priority flags are 0 or 1, so 64 * flag is above every sprite colour where one is set.
-  const __m128i hidden = _mm_slli_epi16(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.priorityLine.data() + x)), 6);
+  // A priority flag that is set (kHides) is above every sprite colour.
+  const __m128i hidden = _mm_loadu_si128(reinterpret_cast<const __m128i*>(priority + x));
   __m128i draw = _mm_cmpgt_epi8(colours, hidden);
   if constexpr (kCollisions) {
     // Signed bytes: sprite cells are above kSpriteColours, a kept cell (FFh) is below zero.
     const __m128i taken = _mm_cmpgt_epi8(under, _mm_set1_epi8(kSpriteColours));
-    hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
+    if constexpr (kGather) hits = _mm_or_si128(hits, _mm_and_si128(draw, taken));
     draw = _mm_andnot_si128(taken, draw);  // the earlier sprite stays in front
   }
   const __m128i merged = _mm_xor_si128(under, _mm_and_si128(draw, _mm_xor_si128(under, colours)));
@@ -951,18 +956,18 @@ constexpr uint64_t kHighBits = bytesOf(0x80);
 // drawSpriteSpan eight cells at a time in a 64-bit word, for processors without vectors. The
 // cells and colours involved stay below 80h (a kept cell, FFh, aside), so a byte plus 7Fh or
 // less never carries into the next; bit 7 of each byte then holds the byte's test.
-template <bool kCollisions>
+template <bool kCollisions, bool kGather>
 [[gnu::always_inline]] inline void drawSpriteWord(uint8_t* cells, const uint8_t* priority,
                                                   uint64_t colours, uint64_t& hits) {
   const uint64_t under = load64(cells);
-  // Opaque pixels (colour not 0) where the background has no priority (flag bytes 0 or 1).
-  uint64_t draw = (colours + bytesOf(0x7F)) & ~(load64(priority) << 7) & kHighBits;
+  // Opaque pixels (colour not 0) where the background has no priority (flag bytes 0 or kHides).
+  uint64_t draw = (colours + bytesOf(0x7F)) & ~(load64(priority) << 1) & kHighBits;
   if constexpr (kCollisions) {
     // Cells an earlier sprite took: kSpriteColours + 1 to + 15.
     const uint64_t low = under & bytesOf(0x7F);
     const uint64_t taken = (low + bytesOf(0x80 - (kSpriteColours + 1))) &
                            ~(low + bytesOf(0x80 - (kSpriteColours + 16))) & ~under & kHighBits;
-    hits |= draw & taken;
+    if constexpr (kGather) hits |= draw & taken;
     draw &= ~taken;  // the earlier sprite stays in front
   }
   const uint64_t mask = (draw >> 7) * 0xFF;
@@ -977,19 +982,56 @@ uint64_t doubledBytes(uint64_t v) {
   return v | v << 8;
 }
 
-template <bool kZoomed, bool kCollisions>
-[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, size_t x,
-                                                   size_t patternRow, uint64_t row,
+template <bool kZoomed, bool kCollisions, bool kGather>
+[[gnu::always_inline]] inline void drawSpriteWords(RendererLines& lines, const uint8_t* rowPriority,
+                                                   size_t x, size_t patternRow, uint64_t row,
                                                    uint64_t& hits) {
   uint8_t* const cells = lines.colourLine.data() + x;
-  const uint8_t* const priority = lines.priorityLine.data() + x;
+  const uint8_t* const priority = rowPriority + x;
   if constexpr (kZoomed) {
     const auto& doubled = lines.sprites.zoomedColours[patternRow];
-    drawSpriteWord<kCollisions>(cells, priority, doubled[0], hits);
-    drawSpriteWord<kCollisions>(cells + 8, priority + 8, doubled[1], hits);
+    drawSpriteWord<kCollisions, kGather>(cells, priority, doubled[0], hits);
+    drawSpriteWord<kCollisions, kGather>(cells + 8, priority + 8, doubled[1], hits);
   } else {
-    drawSpriteWord<kCollisions>(cells, priority, row, hits);
+    drawSpriteWord<kCollisions, kGather>(cells, priority, row, hits);
   }
+}
+
+// A span left of cell 8, where the kept priority flags meet this line's: both gathered in
+// priorityLine first. Returns whether it met an earlier sprite.
+template <bool kZoomed, bool kCollisions>
+bool drawSpriteLeft(RendererLines& lines, const uint8_t* priority, size_t x, size_t patternRow,
+                    bool vectors) {
+  uint8_t* const kept = lines.priorityLine.data();
+  if (priority != kept) std::memcpy(kept + 8, priority + 8, 16);
+#if defined(__SSE2__)
+  if (vectors) {
+    __m128i hits = _mm_setzero_si128();
+    drawSpriteSpan<kZoomed, kCollisions, true>(lines, kept, x, patternRow, hits);
+    return _mm_movemask_epi8(hits) != 0;
+  }
+#else
+  (void)vectors;
+#endif
+  uint64_t hits = 0;
+  drawSpriteWords<kZoomed, kCollisions, true>(lines, kept, x, patternRow,
+                                              lines.sprites.colours[patternRow], hits);
+  return hits != 0;
+}
+
+// A sprite row that no span of the line's own flags takes: left of cell 8 by a span all the
+// same, past either edge pixel by pixel. Returns whether it met an earlier sprite.
+[[gnu::noinline]] bool drawSpriteAside(RendererLines& lines, const uint8_t* priority,
+                                       size_t patternRow, int32_t x, bool zoomed, bool collisions,
+                                       bool vectors) {
+  if (x < 0 || x >= 8)
+    return drawSpriteRow(lines, priority, lines.sprites.colours[patternRow], x, zoomed, collisions);
+  const auto at = static_cast<size_t>(x);
+  if (zoomed)
+    return collisions ? drawSpriteLeft<true, true>(lines, priority, at, patternRow, vectors)
+                      : drawSpriteLeft<true, false>(lines, priority, at, patternRow, vectors);
+  return collisions ? drawSpriteLeft<false, true>(lines, priority, at, patternRow, vectors)
+                    : drawSpriteLeft<false, false>(lines, priority, at, patternRow, vectors);
 }
 
 // Makes pattern row `row` again for sprites, from its decoded colour indices.
@@ -1004,8 +1046,9 @@ template <bool kZoomed, bool kCollisions>
 // Draws the rows of the visible sprites, lowest entry first; returns whether two sprites
 // met. One loop for each size, collision rule and kind of span, so that none is chosen per
 // sprite.
-template <bool kZoomed, bool kCollisions, bool kVectors>
-[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible) {
+template <bool kZoomed, bool kCollisions, bool kVectors, bool kGather>
+[[gnu::noinline]] bool drawSpriteRows(Machine& machine, int32_t line, uint64_t visible,
+                                      const uint8_t* priority) {
   const auto& reg = machine.vdp.registers;
   RendererLines& lines = machine.lines;
   const uint8_t* const vram = machine.vdp.vram.data();
@@ -1015,8 +1058,9 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
   const size_t tileHigh = (reg[6] & 0x04) ? 0x100 : 0;
   const size_t tileMask = (reg[1] & 0x02) ? 0x1FE : 0x1FF;
   bool collided = false;
-  // Spans start at x <= kLastX; rows starting further right, or left of 0, go pixel by pixel.
+  // Spans start at 8 <= x <= kLastX, clear of the kept cells; drawSpriteAside takes the rest.
   constexpr size_t kLastX = kScreenWidth - (kZoomed ? 16 : 8);
+  const size_t shiftAnd8 = xShift + 8;
   uint64_t wordHits = 0;
 #if defined(__SSE2__)
   __m128i hits = _mm_setzero_si128();
@@ -1025,24 +1069,25 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
     const size_t i = static_cast<uint32_t>(std::countr_zero(visible));
     // The scan has kept only sprites with y = Y + 1 <= line, or Y = 0xFF (y = 0).
     const size_t row = ((lineLess1 - table[i]) & 0xFF) >> (kZoomed ? 1 : 0);
-    const size_t x = table[128 + 2 * i] - xShift;  // wraps when left of 0
+    const size_t xLess8 = table[128 + 2 * i] - shiftAnd8;  // wraps when left of 8
     const size_t tile = (table[129 + 2 * i] | tileHigh) & tileMask;
     const size_t patternRow = tile * 8 + row;
     if (load32(vram + 4 * patternRow) != lines.sprites.planes[patternRow]) [[unlikely]]
       makeSpriteRow(lines, vram, patternRow);
-    if (x <= kLastX) [[likely]] {
+    if (xLess8 <= kLastX - 8) [[likely]] {
 #if defined(__SSE2__)
       if constexpr (kVectors) {
-        drawSpriteSpan<kZoomed, kCollisions>(lines, x, patternRow, hits);
+        drawSpriteSpan<kZoomed, kCollisions, kGather>(lines, priority, xLess8 + 8, patternRow,
+                                                      hits);
         continue;
       }
 #endif
-      drawSpriteWords<kZoomed, kCollisions>(lines, x, patternRow, lines.sprites.colours[patternRow],
-                                            wordHits);
+      drawSpriteWords<kZoomed, kCollisions, kGather>(lines, priority, xLess8 + 8, patternRow,
+                                                     lines.sprites.colours[patternRow], wordHits);
       continue;
     }
-    collided |= drawSpriteRow(lines, lines.sprites.colours[patternRow], static_cast<int32_t>(x),
-                              kZoomed, kCollisions);
+    collided |= drawSpriteAside(lines, priority, patternRow, static_cast<int32_t>(xLess8 + 8),
+                                kZoomed, kCollisions, kVectors);
   }
 #if defined(__SSE2__)
   collided |= _mm_movemask_epi8(hits) != 0;
@@ -1050,11 +1095,22 @@ template <bool kZoomed, bool kCollisions, bool kVectors>
   return collided || wordHits != 0;
 }
 
-// The scan of one line: from the scans of all lines while the table holds.
-SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, int32_t height,
-                       RendererPath path) {
+// The scan of one line: from the scans of all lines while the table holds. Its Y bytes are
+// compared only when video RAM was written since they last matched, or the table moved.
+SpriteScan scanSprites(SpriteLines& sprites, const Vdp& vdp, int32_t tableAddress, int32_t line,
+                       int32_t height, RendererPath path) {
+  const uint8_t* const ys = vdp.vram.data() + tableAddress;
   if (line >= kSpriteListLines) return scanSpriteTable(ys, line, height);
-  if (height != sprites.height || !sameBytes(ys, sprites.ys.data(), 64, path)) {
+  const bool checked = sprites.checkedAt == vdp.vramWrites && sprites.tableAddress == tableAddress;
+#if !defined(NDEBUG)
+  if (checked && height == sprites.height && !sameBytes(ys, sprites.ys.data(), 64, path)) {
+    std::fprintf(stderr, "renderer: sprite table changed without a counted write\n");
+    std::abort();
+  }
+#endif
+  sprites.checkedAt = vdp.vramWrites;
+  sprites.tableAddress = tableAddress;
+  if (height != sprites.height || (!checked && !sameBytes(ys, sprites.ys.data(), 64, path))) {
     // Changed since the last line that looked: maybe again before the next one.
     std::memcpy(sprites.ys.data(), ys, 64);
     sprites.height = height;
@@ -1073,9 +1129,9 @@ SpriteScan scanSprites(SpriteLines& sprites, const uint8_t* ys, int32_t line, in
 uint64_t findSprites(Machine& machine, int32_t line) {
   Vdp& vdp = machine.vdp;
   const auto& reg = vdp.registers;
-  const uint8_t* const ys = vdp.vram.data() + ((reg[5] & 0x7E) << 7);
   const int32_t height = ((reg[1] & 0x02) ? 16 : 8) << (reg[1] & 0x01);
-  const SpriteScan scan = scanSprites(machine.lines.sprites, ys, line, height, machine.lines.path);
+  const SpriteScan scan = scanSprites(machine.lines.sprites, vdp, (reg[5] & 0x7E) << 7, line,
+                                      height, machine.lines.path);
   uint64_t visible = scan.drawable;
   if (machine.layers.limitSprites && std::popcount(scan.onLine) >= 8) {
     uint64_t rest = scan.onLine;
@@ -1091,19 +1147,24 @@ uint64_t findSprites(Machine& machine, int32_t line) {
 }
 
 template <bool kVectors>
-bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible) {
+bool drawSpritesBy(Machine& machine, int32_t line, uint64_t visible, const uint8_t* priority) {
   const bool zoomed = machine.vdp.registers[1] & 0x01;
-  return machine.rules->spriteCollision
-             ? (zoomed ? drawSpriteRows<true, true, kVectors>(machine, line, visible)
-                       : drawSpriteRows<false, true, kVectors>(machine, line, visible))
-             : (zoomed ? drawSpriteRows<true, false, kVectors>(machine, line, visible)
-                       : drawSpriteRows<false, false, kVectors>(machine, line, visible));
+  if (!machine.rules->spriteCollision)
+    return zoomed ? drawSpriteRows<true, false, kVectors, false>(machine, line, visible, priority)
+                  : drawSpriteRows<false, false, kVectors, false>(machine, line, visible, priority);
+  // Once the collision flag is up, only the earlier sprite's place in front matters.
+  if (machine.vdp.status & 0x20)
+    return zoomed ? drawSpriteRows<true, true, kVectors, false>(machine, line, visible, priority)
+                  : drawSpriteRows<false, true, kVectors, false>(machine, line, visible, priority);
+  return zoomed ? drawSpriteRows<true, true, kVectors, true>(machine, line, visible, priority)
+                : drawSpriteRows<false, true, kVectors, true>(machine, line, visible, priority);
 }
 
-void drawSprites(Machine& machine, int32_t line, uint64_t visible) {
+// priority: where the line's priority flags are from cell 8 on (see drawBackground).
+void drawSprites(Machine& machine, int32_t line, uint64_t visible, const uint8_t* priority) {
   const bool collided = machine.lines.path == RendererPath::Plain
-                            ? drawSpritesBy<false>(machine, line, visible)
-                            : drawSpritesBy<true>(machine, line, visible);
+                            ? drawSpritesBy<false>(machine, line, visible, priority)
+                            : drawSpritesBy<true>(machine, line, visible, priority);
   if (collided) machine.vdp.status |= 0x20;
 }
 
@@ -1152,6 +1213,7 @@ void resetRendererLines(RendererLines& lines) {
   for (BackgroundRowCache& row : lines.rowCache) row.lastLookup = 0;
   lines.sprites.height = 0;
   lines.sprites.made = false;
+  lines.sprites.tableAddress = -1;
 }
 
 void renderLine(Machine& machine, int32_t line) {
@@ -1159,8 +1221,10 @@ void renderLine(Machine& machine, int32_t line) {
     refreshColours(machine);
     const uint64_t sprites = machine.layers.spriteLayerEnabled ? findSprites(machine, line) : 0;
     const bool gameGearPass = machine.isGameGear && machine.rules->gameGearRenderPath;
-    const int32_t fineX = drawBackground(machine, line, !gameGearPass, sprites != 0);
-    if (sprites != 0) drawSprites(machine, line, sprites);
+    const uint8_t* spritePriority = nullptr;
+    const int32_t fineX =
+        drawBackground(machine, line, !gameGearPass, sprites != 0, spritePriority);
+    if (sprites != 0) drawSprites(machine, line, sprites, spritePriority);
     putLine(machine, line, fineX);
   }
   if (!machine.isGameGear || machine.rules->blankLeftColumnsOnGameGear)

@@ -27,7 +27,8 @@ struct BackgroundRowCache {
   // Each tile's pattern row: its address, and the four plane bytes it was decoded from.
   std::array<uint32_t, 32> patternAddresses{};
   std::array<uint32_t, 32> patternBytes{};
-  // Colour indices 0-31, and the priority flags of the background pass; each row twice over.
+  // Colour indices 0-31, and the priority flags of the background pass (40h where the pixel
+  // hides sprites, else 0); each row twice over.
   std::array<uint8_t, 512> cells{};
   std::array<uint8_t, 512> hides{};
 };
@@ -54,6 +55,9 @@ struct SpriteLines {
   std::array<uint8_t, 64> ys{};  // as last seen
   int32_t height = 0;            // as last seen; 0 before any line
   bool made = false;             // scans hold the lines' scans of ys and height
+  // Vdp::vramWrites and the table's address when ys was last found to match video RAM.
+  uint64_t checkedAt = 0;
+  int32_t tableAddress = -1;
   std::array<SpriteScan, kSpriteListLines> scans{};
   // Pattern rows as sprites draw them, by tile * 8 + row: pixel n in byte n, its colour index
   // + kSpriteColours where set, 0 where clear; made again when the four pattern bytes they

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -81,6 +82,48 @@ TEST_F(PsgFixture, PeriodZeroActsAsPeriodOne) {
   writePsg(psg, 0x80);
   writePsg(psg, 0x00);
   EXPECT_EQ(psg.step[0], 329435u);
+}
+
+// The channels sample by sample, as they are defined; generateSamples must agree with it
+// whatever the periods, phases and noise register hold.
+std::vector<uint8_t> samplesOneByOne(Psg& psg, int count) {
+  std::vector<uint8_t> out(count);
+  for (int k = 0; k < count; ++k) {
+    int32_t sum = 0;
+    for (int c = 0; c < 3; ++c) {
+      if (psg.phase[c] & 0x10000) sum += psg.amplitude[c];
+      psg.phase[c] += psg.step[c];
+    }
+    if (psg.noiseShift & 1) {
+      sum += psg.amplitude[3];
+      psg.noiseShift ^= psg.noiseFeedback;
+    }
+    if (psg.phase[3] & 0x10000) psg.noiseShift >>= 1;
+    psg.phase[3] += psg.step[3];
+    out[k] = static_cast<uint8_t>(sum & 0xFF);
+  }
+  return out;
+}
+
+TEST_F(PsgFixture, FramesAgreeWithTheChannelsSampleBySample) {
+  std::mt19937 random(7);
+  const auto next = [&random] { return static_cast<uint32_t>(random()); };
+  // Noise rates 0-3 (3: tone 2's rate, from a period of 1 up), both feedbacks, any phase.
+  for (int round = 0; round < 400; ++round) {
+    for (int w = 0; w < 12; ++w) {
+      const uint32_t byte = next() & 0xFF;
+      // Short tone-2 periods now and then, so that noise rate 3 steps past 10000h.
+      writePsg(psg, static_cast<int32_t>((round % 5 == 0 && w == 11) ? 0xC1 : byte));
+    }
+    if (round % 3 == 0) psg.phase = {next(), next(), next(), next()};
+    if (round % 7 == 0) psg.noiseShift = next();
+    Psg copy = psg;
+    const int count = std::array{0, 1, 15, 16, 17, 100, 882, 1031}[round % 8];
+    const std::vector<uint8_t> want = samplesOneByOne(copy, count);
+    ASSERT_EQ(samples(count), want) << "round " << round;
+    ASSERT_EQ(psg.phase, copy.phase) << "round " << round;
+    ASSERT_EQ(psg.noiseShift, copy.noiseShift) << "round " << round;
+  }
 }
 
 }  // namespace

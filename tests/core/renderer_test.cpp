@@ -366,9 +366,12 @@ TEST_F(SpriteTest, PriorityTilesHideSpritesOnlyOverTheirColouredPixels) {
 }
 
 // Cells left of fineX are not drawn by the line's own pass, so the priority flags there
-// are those of the line above, like the pixels that ran on from it.
+// are those of the line above, like the pixels that ran on from it; from fineX on they are
+// the line's own, also under a sprite that starts left of them.
 TEST_F(SpriteTest, PriorityLeftOfTheScrollComesFromTheLineAbove) {
   fillTile(*m, 1, {4, 4, 4, 4, 4, 4, 4, 4});
+  m->vdp.registers[1] = 0x41;       // zoomed: the sprite at 0 covers cells 0-15
+  setName(*m, 1, 1, 1, kPriority);  // cells 13-20 too
   for (bool aboveHasPriority : {true, false}) {
     SCOPED_TRACE(aboveHasPriority ? "priority above" : "no priority above");
     endTable(0);
@@ -382,7 +385,7 @@ TEST_F(SpriteTest, PriorityLeftOfTheScrollComesFromTheLineAbove) {
     renderLine(*m, 11);
     for (int32_t x = 0; x < 5; ++x)
       EXPECT_EQ(pixel(*m, x, 11), aboveHasPriority ? colourOf(4) : spriteColour(3)) << x;
-    for (int32_t x = 5; x < 8; ++x) EXPECT_EQ(pixel(*m, x, 11), colourOf(4)) << x;
+    for (int32_t x = 5; x < 16; ++x) EXPECT_EQ(pixel(*m, x, 11), colourOf(4)) << x;
   }
 }
 
@@ -528,7 +531,7 @@ TEST(GameGearBorder, BlacksOutAllButTheWindow) {
 // A kept row must notice any byte it was drawn from changing, and redraw that tile: on each
 // path, every tile of a row in turn has one pattern byte, its tile number or its flags
 // changed between two frames, and the line is compared with one drawn from scratch. A
-// change missed, or credited to a neighbouring tile, leaves pixels or priority flags apart.
+// change missed, or credited to a neighbouring tile, leaves pixels apart, sprites' included.
 TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
   enum Change { kPatternByte, kTileNumber, kFlags };
   constexpr int32_t kLine = 3;  // name row 0, pattern row 3 (4 when upside down)
@@ -542,10 +545,11 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
     for (int32_t column = 0; column < 32; ++column)
       setName(*m, column, 0, static_cast<int32_t>(random() % 64),
               static_cast<int32_t>(random() & (kHFlip | kVFlip | kSpritePalette | kPriority)));
-    // One sprite on the line, so that the whole row's priority flags are taken.
-    setSprite(*m, 0, kLine - 1, 100, 0);
-    m->vdp.vram[kSpriteTable + 1] = 0xD0;
+    m->vdp.vram[kSpriteTable + 8] = 0xD0;
     for (int32_t j = 0; j < 32; ++j) {
+      // Eight sprites over the tile and its neighbours show their priority flags.
+      for (int32_t k = 0; k < 8; ++k)
+        setSprite(*m, k, kLine - 1, std::clamp(8 * (j + k - 4), 0, 248), 0);
       for (Change change : {kPatternByte, kTileNumber, kFlags}) {
         SCOPED_TRACE(testing::Message()
                      << rendererPathName(path) << ", tile " << j << ", change " << change);
@@ -559,7 +563,6 @@ TEST(RendererBackground, EveryChangedByteOfAKeptRowShows) {
         renderLine(*m, kLine);
         std::unique_ptr<Machine> fresh;
         ASSERT_NO_FATAL_FAILURE(expectLineAsDrawnAfresh(*m, kLine, fresh));
-        ASSERT_EQ(m->lines.priorityLine, fresh->lines.priorityLine);
       }
     }
   }
