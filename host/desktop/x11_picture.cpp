@@ -12,9 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -87,33 +84,6 @@ bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
   return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-// The frame into shared memory. Only the server reads it there, so the copy goes past our
-// caches: 192 KB written through them would push out much of what the emulation works on,
-// which then runs slower all through the next frame.
-void copyIntoShared(void* memory, const uint32_t* pixels) {
-#ifdef __SSE2__
-  auto* to = static_cast<__m128i*>(memory);
-  const auto* from = reinterpret_cast<const __m128i*>(pixels);
-  // The segment starts on a page; the frame may sit anywhere.
-  if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
-    for (uint32_t i = 0; i < kFrameBytes / 16; i += 4) {
-      const __m128i a = _mm_loadu_si128(from + i);
-      const __m128i b = _mm_loadu_si128(from + i + 1);
-      const __m128i c = _mm_loadu_si128(from + i + 2);
-      const __m128i d = _mm_loadu_si128(from + i + 3);
-      _mm_stream_si128(to + i, a);
-      _mm_stream_si128(to + i + 1, b);
-      _mm_stream_si128(to + i + 2, c);
-      _mm_stream_si128(to + i + 3, d);
-    }
-    // The streamed stores reach memory before the request that has the server read them.
-    _mm_sfence();
-    return;
-  }
-#endif
-  std::memcpy(memory, pixels, kFrameBytes);
 }
 
 // Waits until the server has handled everything sent so far.
@@ -273,7 +243,7 @@ bool drawX11Picture(X11Picture& picture, uint32_t window, int left, int top, int
     copy.zoom = zoom;
   }
   if (copy.memory) {
-    copyIntoShared(copy.memory, pixels);
+    std::memcpy(copy.memory, pixels, kFrameBytes);
   } else {
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, copy.pixmap, picture.gc, kWidth, kHeight,
                   0, 0, 0, 24, kFrameBytes, reinterpret_cast<const uint8_t*>(pixels));
