@@ -139,6 +139,8 @@ struct Soak {
   std::vector<std::pair<std::string, double>> markThreads;
   std::vector<std::pair<std::string, double>> endThreads;
   Clock::time_point endTime;
+  double endProcessor = 0;
+  double endThread = 0;
   double currentMicroseconds = 0;
   // Frame-end times in whole microseconds (the last bucket takes everything longer). A
   // fixed table, so the measurement itself never adds to the memory being watched.
@@ -216,6 +218,8 @@ void timedPresent(void* context, Machine& machine) {
     // Before the unloading reset, which opens a new sound device (and thread).
     soak.endThreads = threadTimes();
     soak.endTime = Clock::now();
+    soak.endProcessor = processorSeconds();
+    soak.endThread = threadSeconds();
     unloadGame(*soak.app);
   }
 }
@@ -268,9 +272,11 @@ void measurePaced(DesktopApp& app, const QString& game, double seconds) {
   soak.markFrame = kSettling;
   soak.framesDone = 0;
   loadGame(app, game);
-  const double wall = std::chrono::duration<double>(Clock::now() - soak.markTime).count();
-  const double playing = 100 * (processorSeconds() - soak.markProcessor) / wall;
-  const double mainThread = 100 * (threadSeconds() - soak.markThread) / wall;
+  // Up to the last frame end: the unloading after it (the sound device waits for its thread
+  // to finish a block) is no part of playing.
+  const double wall = std::chrono::duration<double>(soak.endTime - soak.markTime).count();
+  const double playing = 100 * (soak.endProcessor - soak.markProcessor) / wall;
+  const double mainThread = 100 * (soak.endThread - soak.markThread) / wall;
   std::printf("at 100%%, playing: %.2f ms per frame over %ld frames, %.2f%% of one core\n",
               wall * 1000 / frames, frames, playing);
   // Where the main thread's share goes; the rest of the process is other threads (sound,
