@@ -109,12 +109,26 @@ struct Soak {
   void (*present)(void*, Machine&) = nullptr;
   void (*sound)(void*, Machine&) = nullptr;
   void (*sleep)(void*, int64_t) = nullptr;
-  // The main thread's processor seconds in each frame-end piece, for the paced split.
+  // The main thread's processor seconds in each frame-end piece, for the paced split. A
+  // thread's clock is a system call (about 2 us in a virtual machine, seven a frame end), so
+  // only one frame end in kSplitEvery is split: the measurement would otherwise add a tenth
+  // of a point to the share it measures.
+  static constexpr long kSplitEvery = 8;
+  bool splitting = false;  // the current frame end is split
+  long splitFrames = 0;
+  long frameEnds = 0;
   double eventsSeconds = 0;
   double pictureSeconds = 0;
   double soundSeconds = 0;
   double sleepSeconds = 0;
-  void clearSplit() { eventsSeconds = pictureSeconds = soundSeconds = sleepSeconds = 0; }
+  void clearSplit() {
+    eventsSeconds = pictureSeconds = soundSeconds = sleepSeconds = 0;
+    splitFrames = 0;
+  }
+  // A piece's share of `wall` seconds, from the frame ends split since the mark.
+  double splitShare(double seconds, long frames, double wall) const {
+    return splitFrames ? 100 * seconds * frames / splitFrames / wall : 0;
+  }
   long framesLeft = 0;
   long framesDone = 0;
   long sampleEvery = 0;
@@ -125,6 +139,8 @@ struct Soak {
   std::vector<std::pair<std::string, double>> markThreads;
   std::vector<std::pair<std::string, double>> endThreads;
   Clock::time_point endTime;
+  double endProcessor = 0;
+  double endThread = 0;
   double currentMicroseconds = 0;
   // Frame-end times in whole microseconds (the last bucket takes everything longer). A
   // fixed table, so the measurement itself never adds to the memory being watched.
@@ -153,9 +169,13 @@ Soak soak;
 
 void timedEvents(void* context, Machine& machine) {
   const auto start = Clock::now();
-  const double processor = threadSeconds();
-  soak.events(context, machine);
-  soak.eventsSeconds += threadSeconds() - processor;
+  if (soak.splitting) {
+    const double processor = threadSeconds();
+    soak.events(context, machine);
+    soak.eventsSeconds += threadSeconds() - processor;
+  } else {
+    soak.events(context, machine);
+  }
   soak.currentMicroseconds +=
       std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
@@ -164,12 +184,20 @@ void timedEvents(void* context, Machine& machine) {
 // input waits), so frames are counted here.
 void timedPresent(void* context, Machine& machine) {
   const auto start = Clock::now();
-  const double processor = threadSeconds();
-  soak.present(context, machine);
-  const double presented = threadSeconds();
-  soak.pictureSeconds += presented - processor;
-  if (soak.sound) soak.sound(context, machine);
-  soak.soundSeconds += threadSeconds() - presented;
+  if (soak.splitting) {
+    const double processor = threadSeconds();
+    soak.present(context, machine);
+    const double presented = threadSeconds();
+    soak.pictureSeconds += presented - processor;
+    if (soak.sound) soak.sound(context, machine);
+    soak.soundSeconds += threadSeconds() - presented;
+    ++soak.splitFrames;
+  } else {
+    soak.present(context, machine);
+    if (soak.sound) soak.sound(context, machine);
+  }
+  // The next frame end is split or not as a whole, from its sleep on.
+  soak.splitting = ++soak.frameEnds % Soak::kSplitEvery == 0;
   soak.currentMicroseconds +=
       std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   soak.record();
@@ -190,11 +218,17 @@ void timedPresent(void* context, Machine& machine) {
     // Before the unloading reset, which opens a new sound device (and thread).
     soak.endThreads = threadTimes();
     soak.endTime = Clock::now();
+    soak.endProcessor = processorSeconds();
+    soak.endThread = threadSeconds();
     unloadGame(*soak.app);
   }
 }
 
 void timedSleep(void* context, int64_t milliseconds) {
+  if (!soak.splitting) {
+    soak.sleep(context, milliseconds);
+    return;
+  }
   const double processor = threadSeconds();
   soak.sleep(context, milliseconds);
   soak.sleepSeconds += threadSeconds() - processor;
@@ -238,17 +272,19 @@ void measurePaced(DesktopApp& app, const QString& game, double seconds) {
   soak.markFrame = kSettling;
   soak.framesDone = 0;
   loadGame(app, game);
-  const double wall = std::chrono::duration<double>(Clock::now() - soak.markTime).count();
-  const double playing = 100 * (processorSeconds() - soak.markProcessor) / wall;
-  const double mainThread = 100 * (threadSeconds() - soak.markThread) / wall;
+  // Up to the last frame end: the unloading after it (the sound device waits for its thread
+  // to finish a block) is no part of playing.
+  const double wall = std::chrono::duration<double>(soak.endTime - soak.markTime).count();
+  const double playing = 100 * (soak.endProcessor - soak.markProcessor) / wall;
+  const double mainThread = 100 * (soak.endThread - soak.markThread) / wall;
   std::printf("at 100%%, playing: %.2f ms per frame over %ld frames, %.2f%% of one core\n",
               wall * 1000 / frames, frames, playing);
   // Where the main thread's share goes; the rest of the process is other threads (sound,
   // the window system's event reader).
-  const double events = 100 * soak.eventsSeconds / wall;
-  const double picture = 100 * soak.pictureSeconds / wall;
-  const double sound = 100 * soak.soundSeconds / wall;
-  const double sleep = 100 * soak.sleepSeconds / wall;
+  const double events = soak.splitShare(soak.eventsSeconds, frames, wall);
+  const double picture = soak.splitShare(soak.pictureSeconds, frames, wall);
+  const double sound = soak.splitShare(soak.soundSeconds, frames, wall);
+  const double sleep = soak.splitShare(soak.sleepSeconds, frames, wall);
   std::printf(
       "  main thread %.2f%%: emulation %.2f%%, events %.2f%%, picture %.2f%%, sound %.2f%%, "
       "sleep %.2f%%; other threads %.2f%%\n",

@@ -50,6 +50,11 @@ void padKeyUp(DesktopApp& app, int code, int) {
 void pollJoysticks(DesktopApp& app) {
   pollPadJoysticks(app.machine, brannock(app).settings, app.joysticks, &brannock(app).movie);
 }
+// Without a gamepad a poll reads nothing: Timer1 rests instead of waking the paused loop.
+bool joysticksInUse(const DesktopApp& app) {
+  const BrannockSettings& settings = brannock(app).settings;
+  return settings.players[0].useGamepad || settings.players[1].useGamepad;
+}
 
 std::optional<DisplayMode> fullScreenMode(const DesktopApp& app) {
   const BrannockSettings& settings = brannock(app).settings;
@@ -103,6 +108,7 @@ DesktopProgram makeProgram() {
   program.padKeyUp = padKeyUp;
   program.commandKeyUp = runBrannockCommandKey;
   program.pollJoysticks = pollJoysticks;
+  program.joysticksInUse = joysticksInUse;
   program.fullScreenMode = fullScreenMode;
   program.fullScreenOnLoad = fullScreenOnLoad;
   program.hostHooks = hostHooks;

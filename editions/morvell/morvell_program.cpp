@@ -137,10 +137,22 @@ void gameLoading(DesktopApp& app) {
   machine.controllers.paddlePosition[1] = 0;
 }
 
+// Unloading resets the machine, which opens the sound device (and says so if it cannot).
+// With no game it has nothing to play, yet its thread would wake every block until the next
+// load opens it again: it is closed once the game is gone.
+std::vector<DesktopFeature> features(const DesktopApp& app) {
+  std::vector<DesktopFeature> all = morvellFeatures(app);
+  DesktopFeature sound;
+  sound.name = "sound device";
+  sound.gameUnloaded = [](DesktopApp& app, void*) { closeWaveOut(morvell(app).sound); };
+  all.push_back(sound);
+  return all;
+}
+
 DesktopProgram programOf(const MorvellRelease& release) {
   DesktopProgram program{release.edition};
   program.settingsApplication = "Morvell";
-  program.features = morvellFeatures;
+  program.features = features;
   program.build = build;
   program.sizeWindow = sizeMainWindow;
   program.caption = caption;

@@ -17,11 +17,6 @@ constexpr double queueSmoothing = 0.1;
 constexpr double paceGain = 0.25;
 constexpr double mostSqueeze = 0.95;
 constexpr double mostStretch = 1.05;
-// Device block size in samples (23 ms): small, so the queue we measure is most of the delay,
-// yet large enough that the device's thread wakes 43 times a second rather than 86 (each
-// wake-up costs about as much as the sound itself).
-constexpr int deviceBlockSamples = 1024;
-
 }  // namespace
 
 bool openWaveOut(SoundOutput& sound, std::string* errorText) {
@@ -40,7 +35,7 @@ bool openWaveOut(SoundOutput& sound, std::string* errorText) {
   wanted.freq = soundSampleRate;
   wanted.format = AUDIO_U8;
   wanted.channels = 1;
-  wanted.samples = deviceBlockSamples;
+  wanted.samples = soundDeviceBlockSamples;
   wanted.callback = nullptr;  // queued sound
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to whatever the device really plays.

@@ -13,8 +13,14 @@
 // soundQueueLimitBytes, or the target and two frames when frames are longer (low speeds).
 constexpr int soundSampleRate = 44100;
 constexpr int soundSamplesPerFrame = 882;    // one frame at the console's 50 Hz
-constexpr int soundQueueTargetBytes = 2646;  // 60 ms
+constexpr int soundQueueTargetBytes = 2205;  // 50 ms
 constexpr int soundQueueLimitBytes = 4410;   // 100 ms
+// The block the device is asked to take at a time (46 ms). Its thread wakes once a block, and
+// a wake-up costs far more than moving the block: 21 a second instead of 43 saves about a
+// tenth of a point of a core. Sound then waits about 50 ms in the queue and half a block in
+// the device, some 73 ms in all; the queue is at its fullest, half a block above its average,
+// when the device takes a block, so a late frame still finds one there.
+constexpr int soundDeviceBlockSamples = 2048;
 
 // How many samples frames make, from a smoothed view of the queue.
 struct SoundPacer {

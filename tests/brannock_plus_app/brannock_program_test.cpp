@@ -435,3 +435,23 @@ TEST(BrannockFiles, TheLoadDialogRemembersTheLastFolderForTheRun) {
 }
 
 }  // namespace
+
+TEST(BrannockTimers, Timer1RunsOnlyWhileAPlayerUsesAGamepad) {
+  BrannockRig rig;
+  DesktopApp& app = rig.start();
+  BrannockSettings& settings = brannock(app).settings;
+  rig.play(rig.gameCopy("demo.sms", "Demo.sms"), [&](int pass) {
+    if (pass == 3) {
+      // Its tick would read nothing, and while paused it would wake the loop 52 times a second.
+      EXPECT_FALSE(app.joystickTimer->isActive());
+      settings.players[1].useGamepad = true;
+    } else if (pass == 5) {
+      EXPECT_TRUE(app.joystickTimer->isActive());
+      settings.players[1].useGamepad = false;
+    } else if (pass == 7) {
+      EXPECT_FALSE(app.joystickTimer->isActive());
+      return false;
+    }
+    return true;
+  });
+}

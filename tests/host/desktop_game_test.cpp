@@ -320,6 +320,21 @@ TEST(DesktopGame, GameLoadedFromInsideAnotherStartsAtOnceAndTheOldOneDoesNotResu
   EXPECT_FALSE(rig.machine->running);
 }
 
+TEST(DesktopGame, TheSoundDeviceIsOpenOnlyWhileAGameIsLoaded) {
+  DesktopRig rig;
+  DesktopApp& app = *rig.app;
+  EXPECT_EQ(morvell(app).sound.device, 0u);
+  for (int load = 0; load < 2; ++load) {
+    playGame(app, cartridgePath("demo.sms"), [&](int pass) {
+      EXPECT_NE(morvell(app).sound.device, 0u);
+      return pass < 3;
+    });
+    // The unloading reset opened it again; with no game its thread would only burn time.
+    EXPECT_EQ(morvell(app).sound.device, 0u);
+  }
+  EXPECT_TRUE(rig.script.asked.empty());
+}
+
 TEST(DesktopGame, SoundSwitchClosesAndReopensTheDevice) {
   DesktopRig rig;
   DesktopApp& app = *rig.app;

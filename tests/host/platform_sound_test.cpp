@@ -41,9 +41,10 @@ struct PaceRun {
 // frameMs: how long each frame lasts in real time, which is also what the device plays
 // meanwhile. lateEvery: every so many frames the emulator is 12 ms late (a menu opened, a
 // busy host), starting with the fourth frame, while the device has barely started.
-PaceRun runPacer(double frameMs, int frames, int lateEvery = 0, double playedPerFrame = -1) {
+PaceRun runPacer(double frameMs, int frames, int lateEvery = 0, double playedPerFrame = -1,
+                 int block = 512) {
   SoundPacer pacer;
-  SimulatedDevice device{playedPerFrame >= 0 ? playedPerFrame : frameMs * 44.1};
+  SimulatedDevice device{playedPerFrame >= 0 ? playedPerFrame : frameMs * 44.1, block};
   PaceRun run;
   double lastFrameMs = frameMs;
   for (int frame = 0; frame < frames; ++frame) {
@@ -80,19 +81,25 @@ TEST(SoundPacing, TheQueueSettlesWithoutLagOrGaps) {
                         {"3%: 633 ms", 633, 0},
                         {"no throttle: 1 ms", 1, 0},
                         {"19 ms, some late", 19, 40}};
-  for (const Case& c : cases) {
-    PaceRun run = runPacer(c.frameMs, 3000, c.lateEvery);
-    // Bounded: at most the limit, or the target and two frames when frames are long.
-    EXPECT_LE(run.highestQueue,
-              std::max(soundQueueLimitBytes, soundQueueTargetBytes + int(2 * c.frameMs * 44.1) + 1))
-        << c.pace;
-    // Never runs dry once settled (a gap), never sits at the limit (growing lag).
-    EXPECT_GT(run.lowestQueueAfterSettling, 512) << c.pace;
-    EXPECT_EQ(run.droppedFrames, 0) << c.pace;
-    EXPECT_EQ(run.starvedBlocks, 0) << c.pace;
-    // Each frame makes about as much sound as it lasted: the tempo holds within the nudge.
-    // (whole samples only: a short frame's count is rounded by up to one sample).
-    EXPECT_LE(run.largestTempoChangeAfterSettling, 0.05 + 1 / (c.frameMs * 44.1)) << c.pace;
+  // A device taking small blocks, and one taking the blocks we ask for.
+  for (const int block : {512, soundDeviceBlockSamples}) {
+    for (const Case& c : cases) {
+      PaceRun run = runPacer(c.frameMs, 3000, c.lateEvery, -1, block);
+      const std::string what = std::string(c.pace) + ", blocks of " + std::to_string(block);
+      // Bounded: at most the limit, or the target and two frames when frames are long (a
+      // late frame is a long one).
+      const double longestMs = c.frameMs + (c.lateEvery ? 12 : 0);
+      EXPECT_LE(run.highestQueue, std::max(soundQueueLimitBytes,
+                                           soundQueueTargetBytes + int(2 * longestMs * 44.1) + 1))
+          << what;
+      // Never runs dry once settled (a gap), never sits at the limit (growing lag).
+      EXPECT_GT(run.lowestQueueAfterSettling, 512) << what;
+      EXPECT_EQ(run.droppedFrames, 0) << what;
+      EXPECT_EQ(run.starvedBlocks, 0) << what;
+      // Each frame makes about as much sound as it lasted: the tempo holds within the nudge.
+      // (whole samples only: a short frame's count is rounded by up to one sample).
+      EXPECT_LE(run.largestTempoChangeAfterSettling, 0.05 + 1 / (c.frameMs * 44.1)) << what;
+    }
   }
 }
 
