@@ -434,8 +434,6 @@ TEST(BrannockFiles, TheLoadDialogRemembersTheLastFolderForTheRun) {
   EXPECT_FALSE(app.machine.running);
 }
 
-}  // namespace
-
 TEST(BrannockTimers, Timer1RunsOnlyWhileAPlayerUsesAGamepad) {
   BrannockRig rig;
   DesktopApp& app = rig.start();
@@ -455,3 +453,5 @@ TEST(BrannockTimers, Timer1RunsOnlyWhileAPlayerUsesAGamepad) {
     return true;
   });
 }
+
+}  // namespace
