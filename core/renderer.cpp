@@ -449,8 +449,8 @@ void decodeTiles(RendererLines& lines, BackgroundRowCache& row, const uint8_t* v
                  const uint8_t* names, uint32_t tiles, int32_t fineY) {
   // A tile or two (an animated tile's pattern row, mostly) cost less one by one than the
   // blocks of eight that vectors work in.
-  const uint32_t rest = tiles & (tiles - 1);  // all but the first
-  const bool few = (rest & (rest - 1)) == 0;
+  const uint32_t rest = tiles & (tiles - 1);                   // all but the first
+  [[maybe_unused]] const bool few = (rest & (rest - 1)) == 0;  // x86 paths only
 #if defined(__x86_64__)
   if (lines.path == RendererPath::Avx2 && !few) {
     decodeTilesByVectors(row, vram, names, tiles, fineY);
@@ -541,7 +541,7 @@ uint32_t changedNames(const uint8_t* names, const uint8_t* kept) {
 // Tiles (bit j for tile j) whose name-table entry or pattern bytes differ from those the
 // row was decoded from.
 uint32_t changedTiles(const BackgroundRowCache& row, const uint8_t* vram, const uint8_t* names,
-                      RendererPath path) {
+                      [[maybe_unused]] RendererPath path) {
   uint32_t tiles = 0;
 #if defined(__x86_64__)
   if (path == RendererPath::Avx2) return changedTilesByVectors(row, vram, names);
