@@ -746,9 +746,9 @@ int32_t drawBackground(Machine& machine, int32_t line, bool scrollLocks, bool sp
 
   // Cell 8k of the line is cell 8 * (startColumn + k) of the unscrolled row.
   const int32_t start = (startColumn * 8) & 255;
-  // With no sprites to read them, this line's priority flags matter only where a later
-  // line's pass does not overwrite them: below that line's fineX, so cells 0 to 6. The
-  // first tile covers all of those that this line writes.
+  // Sprites read this line's priority flags from the row; priorityLine needs them only where
+  // a later line's pass does not overwrite them: below that line's fineX, so cells 0 to 6.
+  // The first tile covers all of those that this line writes.
   const BackgroundRowCache& left = cachedRow(vdp, lines, rowAddress(y), y & 7);
   copyCells<8>(priority, left.hides, start);
   if (rightY == y) {
